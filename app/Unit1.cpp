@@ -1,0 +1,193 @@
+#include "app/Unit1.h"
+
+#include "platform/handler.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect geometry)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(geometry);
+    return b;
+}
+
+QAction *makeItem(QMenu *menu, const char *name, const QString &caption)
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+} // namespace
+
+QString canvasExportPath()
+{
+    const QString overridden = qEnvironmentVariable("PROCMODELER_CANVAS_BMP");
+    if (!overridden.isEmpty())
+        return overridden;
+#ifdef Q_OS_WIN
+    return QStringLiteral("C:\\video\\Vexil\\1.bmp");
+#else
+    return QDir::homePath() + QStringLiteral("/video/Vexil/1.bmp");
+#endif
+}
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent)
+{
+    // The stored layout of the form.
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Form1"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    QFont f;
+    // Where the classic face is missing, a sans face of Arial's metrics is closest.
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    f.setPixelSize(11);
+    setFont(f);
+    setGeometry(111, 174, 882, 475);
+    createControls();
+    createMenus();
+
+    // 1. The canvas font the label layout is measured for.
+    m_canvas.setFont(QStringLiteral("Courier New"), 10);
+    // 2. White from (1, 1) out to a red border, which a fresh bitmap lacks.
+    m_canvas.setBrushColor(platform::clWhite);
+    m_canvas.FloodFill(1, 1, platform::clRed);
+    // 3.
+    setWindowTitle(QStringLiteral("Диаграмма А0"));
+    // 4.
+    RootLevel = NewLevel(nullptr, QString());
+    CurrentLevel = RootLevel.get();
+    // 5.
+    TableCount = 0;
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createControls()
+{
+    MainImage = new platform::CanvasView(m_canvas, this);
+    MainImage->setObjectName(QStringLiteral("MainImage"));
+    MainImage->setGeometry(104, 0, 1000, 1000);
+
+    Button1 = makeButton(this, "Button1", QStringLiteral("New Process"), {8, 8, 73, 25});
+    Button2 = makeButton(this, "Button2", QStringLiteral("New Object"), {8, 40, 73, 25});
+    Button3 = makeButton(this, "Button3", QStringLiteral("Upper Level"), {8, 72, 75, 25});
+    CheckBox1 = new QCheckBox(QStringLiteral("Set Arches"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setGeometry(8, 104, 81, 17);
+    Button9 = makeButton(this, "Button9", QStringLiteral("Save"), {8, 136, 75, 25});
+    LoadButton = makeButton(this, "LoadButton", QStringLiteral("Load"), {8, 168, 75, 25});
+    Button8 = makeButton(this, "Button8", QStringLiteral("New Switch"), {8, 200, 75, 25});
+    Button10 = makeButton(this, "Button10", QStringLiteral("Show DB Model"), {8, 232, 89, 25});
+    Memo1 = new QPlainTextEdit(QStringLiteral("Memo1"), this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(8, 264, 73, 65);
+    Memo1->hide();
+
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, Button3);
+    setTabOrder(Button3, CheckBox1);
+    setTabOrder(CheckBox1, Button9);
+    setTabOrder(Button9, Button8);
+    setTabOrder(Button8, Button10);
+    setTabOrder(Button10, Memo1);
+    setTabOrder(Memo1, LoadButton);
+
+    using platform::connectHandler;
+    connect(MainImage, &platform::CanvasView::mouseDown, this, [this](platform::MouseButton b, int x, int y) {
+        platform::runHandler([&] { MainImageMouseDown(b, x, y); });
+    });
+    connect(MainImage, &platform::CanvasView::mouseMove, this,
+            [this](int x, int y) { platform::runHandler([&] { MainImageMouseMove(x, y); }); });
+    connect(MainImage, &platform::CanvasView::mouseUp, this, [this](platform::MouseButton b, int x, int y) {
+        platform::runHandler([&] { MainImageMouseUp(b, x, y); });
+    });
+    connectHandler(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connectHandler(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connectHandler(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connectHandler(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+    connectHandler(Button9, &QPushButton::clicked, this, [this] { Button9Click(); });
+    connectHandler(LoadButton, &QPushButton::clicked, this, [this] { LoadButtonClick(); });
+    connectHandler(Button8, &QPushButton::clicked, this, [this] { Button8Click(); });
+    connectHandler(Button10, &QPushButton::clicked, this, [this] { Button10Click(); });
+}
+
+void TForm1::createMenus()
+{
+    using platform::connectHandler;
+    PopupProcess = new QMenu(this);
+    PopupProcess->setObjectName(QStringLiteral("PopupProcess"));
+    N1 = makeItem(PopupProcess, "N1", QStringLiteral("Задать имя"));
+    Decompose = makeItem(PopupProcess, "Decompose", QStringLiteral("Декомпозировать"));
+    DeleteProcess = makeItem(PopupProcess, "DeleteProcess", QStringLiteral("Удалить"));
+
+    PopupObject = new QMenu(this);
+    PopupObject->setObjectName(QStringLiteral("PopupObject"));
+    N2 = makeItem(PopupObject, "N2", QStringLiteral("Задать имя объекту"));
+    CreateTable = makeItem(PopupObject, "CreateTable", QStringLiteral("Создать таблицу"));
+    DeleteObject = makeItem(PopupObject, "DeleteObject", QStringLiteral("Удалить"));
+
+    PopupSwitch = new QMenu(this);
+    PopupSwitch->setObjectName(QStringLiteral("PopupSwitch"));
+    SwitchBlankItem = makeItem(PopupSwitch, "SwitchBlankItem", QString()); // has no handler
+    DeleteSwitch = makeItem(PopupSwitch, "DeleteSwitch", QStringLiteral("Удалить"));
+
+    connectHandler(N1, &QAction::triggered, this, [this] { N1Click(); });
+    connectHandler(Decompose, &QAction::triggered, this, [this] { DecomposeClick(); });
+    connectHandler(DeleteProcess, &QAction::triggered, this, [this] { DeleteProcessClick(); });
+    connectHandler(N2, &QAction::triggered, this, [this] { N2Click(); });
+    connectHandler(CreateTable, &QAction::triggered, this, [this] { CreateTableClick(); });
+    connectHandler(DeleteObject, &QAction::triggered, this, [this] { DeleteObjectClick(); });
+    connectHandler(DeleteSwitch, &QAction::triggered, this, [this] { DeleteSwitchClick(); });
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    platform::runHandler([this] { FormResize(); });
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // Closing the main window ends the program; nothing is asked or saved.
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void TForm1::FormResize()
+{
+    const QRect outer = frameGeometry();
+    MainImage->resize(outer.width() - 110, outer.height());
+    m_canvas.SaveToFile(canvasExportPath());
+}
+
+// Commands built in later steps; until then their handlers do nothing.
+void TForm1::MainImageMouseDown(platform::MouseButton, int, int) {}
+void TForm1::MainImageMouseMove(int, int) {}
+void TForm1::MainImageMouseUp(platform::MouseButton, int, int) {}
+void TForm1::Button1Click() {}
+void TForm1::Button2Click() {}
+void TForm1::Button3Click() {}
+void TForm1::CheckBox1Click() {}
+void TForm1::Button9Click() {}
+void TForm1::LoadButtonClick() {}
+void TForm1::Button8Click() {}
+void TForm1::Button10Click() {}
+void TForm1::N1Click() {}
+void TForm1::DecomposeClick() {}
+void TForm1::DeleteProcessClick() {}
+void TForm1::N2Click() {}
+void TForm1::CreateTableClick() {}
+void TForm1::DeleteObjectClick() {}
+void TForm1::DeleteSwitchClick() {}

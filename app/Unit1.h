@@ -1,0 +1,87 @@
+#pragma once
+
+#include "model/state.h"
+#include "platform/canvas.h"
+#include "platform/canvasview.h"
+#include "platform/opendialog.h"
+
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+
+// The main window: the column of command buttons, the diagram canvas, the
+// pop-up menus of the three element kinds, and the state of the model it
+// owns (DiagramState) and of the pointer (InteractionState).
+class TForm1 : public QWidget, public DiagramState, public InteractionState
+{
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    platform::Canvas &canvas() { return m_canvas; }
+
+    // Controls, in the order of the form.
+    platform::CanvasView *MainImage;
+    QPushButton *Button1;
+    QPushButton *Button2;
+    QPushButton *Button3;
+    QCheckBox *CheckBox1;
+    QPushButton *Button9;
+    QPushButton *LoadButton;
+    QPushButton *Button8;
+    QPushButton *Button10;
+    QPlainTextEdit *Memo1;
+    platform::OpenDialog OpenDialog1;
+
+    QMenu *PopupProcess;
+    QAction *N1;
+    QAction *Decompose;
+    QAction *DeleteProcess;
+    QMenu *PopupObject;
+    QAction *N2;
+    QAction *CreateTable;
+    QAction *DeleteObject;
+    QMenu *PopupSwitch;
+    QAction *SwitchBlankItem;
+    QAction *DeleteSwitch;
+
+    // Handlers.
+    void FormResize();
+    void MainImageMouseDown(platform::MouseButton Button, int X, int Y);
+    void MainImageMouseMove(int X, int Y);
+    void MainImageMouseUp(platform::MouseButton Button, int X, int Y);
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void CheckBox1Click();
+    void Button9Click();
+    void LoadButtonClick();
+    void Button8Click();
+    void Button10Click();
+    void N1Click();
+    void DecomposeClick();
+    void DeleteProcessClick();
+    void N2Click();
+    void CreateTableClick();
+    void DeleteObjectClick();
+    void DeleteSwitchClick();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createControls();
+    void createMenus();
+
+    platform::Canvas m_canvas;
+};
+
+// Where FormResize writes the canvas bitmap: PROCMODELER_CANVAS_BMP when set,
+// else C:\video\Vexil\1.bmp on Windows and ~/video/Vexil/1.bmp elsewhere.
+QString canvasExportPath();

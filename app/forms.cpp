@@ -1,0 +1,63 @@
+#include "app/forms.h"
+
+#include "app/Unit1.h"
+#include "dbdesign/Unit5.h"
+#include "dbdesign/Unit6.h"
+#include "edit/Unit3.h"
+#include "edit/Unit4.h"
+#include "edit/Unit7.h"
+#include "platform/error.h"
+#include "platform/handler.h"
+#include "platform/seams.h"
+#include "storage/Unit2.h"
+
+#include <cstdio>
+
+TForm1 *Form1 = nullptr;
+TForm2 *Form2 = nullptr;
+TForm3 *Form3 = nullptr;
+TForm4 *Form4 = nullptr;
+TForm5 *Form5 = nullptr;
+TForm6 *Form6 = nullptr;
+TForm7 *Form7 = nullptr;
+
+void CreateForms()
+{
+    Form1 = new TForm1;
+    Form3 = new TForm3;
+    Form4 = new TForm4;
+    Form5 = new TForm5;
+    Form2 = new TForm2;
+    Form6 = new TForm6(*Form1);
+    Form7 = new TForm7;
+}
+
+void DestroyForms()
+{
+    // The secondary windows may refer to the main one: they go first.
+    delete std::exchange(Form7, nullptr);
+    delete std::exchange(Form6, nullptr);
+    delete std::exchange(Form2, nullptr);
+    delete std::exchange(Form5, nullptr);
+    delete std::exchange(Form4, nullptr);
+    delete std::exchange(Form3, nullptr);
+    delete std::exchange(Form1, nullptr);
+}
+
+int RunApplication(int argc, char **argv)
+{
+    platform::Application app(argc, argv);
+    try {
+        CreateForms();
+        Form1->show();
+        app.exec();
+    } catch (const platform::Error &e) {
+        platform::seams().errorBox(e.message());
+    } catch (const std::exception &e) {
+        platform::seams().errorBox(QString::fromUtf8(e.what()));
+    } catch (...) {
+        platform::seams().errorBox(QString());
+    }
+    DestroyForms();
+    return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+class TForm1;
+class TForm2;
+class TForm3;
+class TForm4;
+class TForm5;
+class TForm6;
+class TForm7;
+
+// The seven windows, made once at start-up.
+extern TForm1 *Form1;
+extern TForm2 *Form2;
+extern TForm3 *Form3;
+extern TForm4 *Form4;
+extern TForm5 *Form5;
+extern TForm6 *Form6;
+extern TForm7 *Form7;
+
+// Makes the windows in start-up order: Form1, Form3, Form4, Form5, Form2,
+// Form6 (whose creation draws the empty conceptual model), Form7. All hidden.
+void CreateForms();
+// Destroys them again (the end of the program, or of a test).
+void DestroyForms();
+
+// The whole program: start-up, the message loop until the main window is
+// closed, and the general error catcher around both. Always answers 0.
+int RunApplication(int argc, char **argv);

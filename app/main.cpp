@@ -1,0 +1,6 @@
+#include "app/forms.h"
+
+int main(int argc, char **argv)
+{
+    return RunApplication(argc, argv);
+}

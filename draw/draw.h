@@ -1,0 +1,23 @@
+#pragma once
+
+#include "model/model.h"
+
+namespace platform {
+class Canvas;
+}
+
+// Painters of the diagram. They paint only through the canvas, so that a
+// figure painted in Erase removes exactly what Normal or Highlight painted.
+
+// Breaks text at blanks into lines centred in the box and writes it one
+// character at a time on an 8 x 12 pixel grid; draws nothing when it does not fit.
+void DrawLabel(platform::Canvas &canvas, int x, int y, int w, int h, const QString &text);
+
+// One element: corner squares, outline, switch marks and labels.
+void DrawElement(platform::Canvas &canvas, const body &element, DrawMode mode);
+
+// One arch: its line and its end marker. Callers pass Erase or Normal.
+void DrawArch(platform::Canvas &canvas, const Arch &arch, DrawMode mode);
+
+// Every in-use element of the level in slot order, then every in-use arch.
+void DrawLevel(platform::Canvas &canvas, const list &level, DrawMode mode);

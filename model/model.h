@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+// The in-memory model: a tree of diagram levels, each with fixed arrays of
+// element slots and arch slots that are made once and never move, so that
+// references to slot records stay valid for the level's whole life.
+
+constexpr int MaxElements = 256;  // element slots per level
+constexpr int MaxArches = 256;    // arch slots per level
+constexpr int MaxFields = 32;     // fields of a designed table
+constexpr int MaxForeignKeys = 4; // recorded keys per field
+constexpr int MaxTableSlots = 256;
+
+// Spacing unit: label margin, half side of corner squares and grab zones,
+// radius of the switch marks.
+constexpr int Spacing = 5;
+
+enum ElementKind : int { Object = 0, Process = 1, Switch = 2 };
+
+enum DrawMode : int { Erase = 0, Normal = 1, Highlight = 2 };
+
+struct list;
+
+// One element. Width is the VERTICAL extent, Length the horizontal one.
+struct body
+{
+    int Selected = 0;
+    QString ID;
+    QString UpperName;
+    QString LowerName;
+    std::unique_ptr<list> Child; // valid while Decomposed is 1
+    int X = 0;
+    int Y = 0;
+    int Kind = Object;
+    int Decomposed = 0;
+    int Width = 0;
+    int Length = 0;
+    int SwitchNum = 0;
+    int SlotIndex = 0;
+    int TableMade = 0;
+    int FieldCount = 0;
+    QString TableName;
+    std::array<QString, MaxFields> FieldNames;
+    std::array<QString, MaxFields> FieldTypes;
+    std::array<std::array<QString, MaxForeignKeys>, MaxFields> ForeignKeys;
+    std::array<int, MaxFields> ForeignKeyCounts{};
+
+    ~body();
+};
+
+struct ElementSlot
+{
+    std::unique_ptr<body> Element; // owned while Used is 1
+    int Used = 0;
+};
+
+struct Arch
+{
+    body *First = nullptr;
+    body *Second = nullptr;
+    int Used = 0;
+    int FirstShiftX = 0;
+    int FirstShiftY = 0;
+    int SecondShiftX = 0;
+    int SecondShiftY = 0;
+};
+
+// One diagram level.
+struct list
+{
+    list *Parent = nullptr;
+    std::array<ElementSlot, MaxElements> ElementSlots;
+    std::array<Arch, MaxArches> ArchSlots;
+    QString LevelID;
+};
+
+// A level with the given parent and ID and all of its slots free.
+std::unique_ptr<list> NewLevel(list *parent, const QString &levelId);
+
+// Lowest free element slot, or nothing when the level is full.
+std::optional<int> FirstFreeSlot(const list &level);
+// Lowest free arch slot, or nothing when the level is full.
+std::optional<int> FirstFreeArch(const list &level);
+
+void DeselectAll(list &level);
+
+void SetupElement(body &element, int X, int Y, int Length, int Width, int Kind);

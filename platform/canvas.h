@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+namespace platform {
+
+class GlyphCache;
+
+// A retained bitmap with the classic GDI drawing operations. Every figure is
+// painted pixel for pixel by the same rules whatever its colour, so painting
+// a figure again in white removes it exactly. One-pixel solid pen, nothing
+// antialiased, nothing scaled.
+class Canvas
+{
+public:
+    explicit Canvas(int width = 1000, int height = 1000);
+    ~Canvas();
+    Canvas(const Canvas &) = delete;
+    Canvas &operator=(const Canvas &) = delete;
+
+    int width() const { return m_image.width(); }
+    int height() const { return m_image.height(); }
+    const QImage &image() const { return m_image; }
+    QRgb pixel(int x, int y) const;
+
+    QRgb penColor() const { return m_pen; }
+    QRgb brushColor() const { return m_brush; }
+    QRgb fontColor() const { return m_fontColor; }
+    void setPenColor(QRgb c) { m_pen = c | 0xff000000u; }
+    void setBrushColor(QRgb c) { m_brush = c | 0xff000000u; }
+    void setFontColor(QRgb c) { m_fontColor = c | 0xff000000u; }
+
+    // Font by family and size in points (at 96 dpi).
+    void setFont(const QString &family, int pointSize);
+    const QFont &font() const { return m_font; }
+    int textWidth(const QString &text) const;
+    int textHeight() const;
+
+    QPoint penPos() const { return m_penPos; }
+    void MoveTo(int x, int y);
+    // A line from the pen position to (x, y) whose last pixel is not painted;
+    // the pen position moves to (x, y).
+    void LineTo(int x, int y);
+    // MoveTo the first point, then LineTo each following one.
+    void Polyline(const QPoint *points, int count);
+    void Polyline(std::initializer_list<QPoint> points) { Polyline(points.begin(), int(points.size())); }
+    // Outline in the pen colour, inside in the brush colour; the right and
+    // bottom edges lie outside the figure.
+    void Rectangle(int x1, int y1, int x2, int y2);
+    // The ellipse inscribed in the box (right and bottom exclusive), drawn
+    // counter-clockwise as seen on screen from where the ray from the centre
+    // through (x3, y3) meets it to where the ray through (x4, y4) meets it.
+    // Equal points draw the whole ellipse.
+    void Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+    // The text's cells, top-left at (x, y), on an opaque brush-coloured
+    // background, glyphs in the font colour.
+    void TextOut(int x, int y, const QString &text);
+    // Fills with the brush colour outwards from (x, y), four-connected,
+    // until pixels of the border colour.
+    void FloodFill(int x, int y, QRgb border);
+
+    // Writes the whole bitmap as a Windows bitmap file, replacing it.
+    // Throws platform::Error with the system's message on failure.
+    void SaveToFile(const QString &path) const;
+
+    // The part changed since the last call (empty when nothing changed).
+    QRect takeDirty();
+
+private:
+    void plot(int x, int y, QRgb c)
+    {
+        if (unsigned(x) < unsigned(m_w) && unsigned(y) < unsigned(m_h))
+            m_bits[size_t(y) * m_stride + x] = c;
+    }
+    void line(int x0, int y0, int x1, int y1, QRgb c);
+    void markDirty(int x1, int y1, int x2, int y2);
+
+    QImage m_image;
+    QRgb *m_bits;
+    int m_w, m_h, m_stride;
+    QRgb m_pen = 0xff000000u;
+    QRgb m_brush = 0xffffffffu;
+    QRgb m_fontColor = 0xff000000u;
+    QPoint m_penPos;
+    QFont m_font;
+    std::unique_ptr<GlyphCache> m_glyphs;
+    QRect m_dirty;
+};
+
+// Colours as the diagram uses them.
+constexpr QRgb clBlack = 0xff000000u;
+constexpr QRgb clWhite = 0xffffffffu;
+constexpr QRgb clRed = 0xffff0000u;
+constexpr QRgb clBlue = 0xff0000ffu;
+
+} // namespace platform

@@ -1,0 +1,16 @@
+#include "platform/opendialog.h"
+
+#include "platform/seams.h"
+
+namespace platform {
+
+bool OpenDialog::Execute(QWidget *parent)
+{
+    const QString chosen = seams().openFile(parent, FileName);
+    if (chosen.isEmpty())
+        return false;
+    FileName = chosen;
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <functional>
+
+class QMenu;
+class QWidget;
+
+namespace platform {
+
+// Every interaction that blocks goes through here, so that tests can drive
+// the real windows headless and replace only these few functions.
+struct Seams
+{
+    // Shows the file-open dialog; answers the chosen path, or an empty text
+    // when the user cancels.
+    std::function<QString(QWidget *parent, const QString &currentFile)> openFile;
+    // Opens a pop-up menu at a screen point and waits until it closes; a
+    // chosen item triggers its action before this returns.
+    std::function<void(QMenu *menu, const QPoint &screenPos)> popupMenu;
+    // The application's standard critical message box.
+    std::function<void(const QString &text)> errorBox;
+    // Seed of the pseudo-random generator (the real one uses the time of day).
+    std::function<unsigned()> randomSeed;
+};
+
+// The process-wide seams; starts with the real implementations.
+Seams &seams();
+// Puts the real implementations back.
+void resetSeams();
+
+} // namespace platform
