@@ -1,0 +1,47 @@
+#include "draw/surface.h"
+
+#include "platform/canvas.h"
+
+namespace draw {
+
+void CanvasSurface::setPenColor(QRgb c)
+{
+    m_canvas.setPenColor(c);
+}
+
+void CanvasSurface::setFontColor(QRgb c)
+{
+    m_canvas.setFontColor(c);
+}
+
+void CanvasSurface::MoveTo(int x, int y)
+{
+    m_canvas.MoveTo(x, y);
+}
+
+void CanvasSurface::LineTo(int x, int y)
+{
+    m_canvas.LineTo(x, y);
+}
+
+void CanvasSurface::Polyline(const QPoint *points, int count)
+{
+    m_canvas.Polyline(points, count);
+}
+
+void CanvasSurface::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    m_canvas.Arc(x1, y1, x2, y2, x3, y3, x4, y4);
+}
+
+void CanvasSurface::Rectangle(int x1, int y1, int x2, int y2)
+{
+    m_canvas.Rectangle(x1, y1, x2, y2);
+}
+
+void CanvasSurface::TextOut(int x, int y, const QString &text)
+{
+    m_canvas.TextOut(x, y, text);
+}
+
+} // namespace draw

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "model/state.h"
+
+#include <QString>
+
+namespace platform {
+class Canvas;
+}
+
+// What the editing commands need of the main window besides the model.
+class EditorWindow
+{
+public:
+    virtual ~EditorWindow() = default;
+
+    // The window caption, which names the level shown.
+    virtual QString levelCaption() const = 0;
+    virtual void setLevelCaption(const QString &caption) = 0;
+    // "Set Arches" is checked.
+    virtual bool archMode() const = 0;
+    // Opens the pop-up menu of an element kind for a point of the canvas and
+    // returns once it has closed, after the chosen command has run.
+    virtual void openElementMenu(int kind, bool createTableEnabled, int x, int y) = 0;
+    // Tells the user why a command changed nothing.
+    virtual void tellUser(const QString &text) = 0;
+};
+
+// The model, the pointer state, the canvas and the window, shared by the
+// editing classes.
+struct EditContext
+{
+    DiagramState &diagram;
+    InteractionState &pointer;
+    platform::Canvas &canvas;
+    EditorWindow &window;
+
+    list &level() const { return *diagram.CurrentLevel; }
+    // Paints the level shown in the given mode.
+    void drawLevel(DrawMode mode) const;
+    // The element of SelectedSlot; null before the first pick and while that
+    // slot is free.
+    body *selectedElement() const;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "edit/editcontext.h"
+
+// The commands that make, name and delete elements on the level shown.
+class ElementCommands
+{
+public:
+    explicit ElementCommands(const EditContext &context) : m_context(context) {}
+
+    // "New Process", "New Object", and "OK" of the switch dialog (+n for a
+    // split, -n for a join).
+    void newProcess();
+    void newObject();
+    void newSwitch(int switchNum);
+
+    // Texts of the naming dialogs, stored into the element of SelectedSlot.
+    void nameProcess(const QString &person, const QString &action);
+    void nameObject(const QString &name);
+
+    // "Удалить" of each menu, on the element of SelectedSlot.
+    void deleteProcess();
+    void deleteObject();
+    void deleteSwitch();
+
+private:
+    body *place(int x, int y, int length, int width, int kind);
+    void deleteSelected();
+    void forgetTable(const ElementSlot &slot);
+
+    EditContext m_context;
+};
+
+// ID of a new process or object already placed on the level: the level's ID
+// and the count of its elements of that kind.
+QString NewElementID(const list &level, int kind);

@@ -1,0 +1,110 @@
+#include "model/model.h"
+
+#include <QtTest>
+
+namespace {
+
+body *place(list &level, int kind)
+{
+    const auto i = FirstFreeSlot(level);
+    if (!i)
+        return nullptr;
+    ElementSlot &slot = level.ElementSlots[*i];
+    slot.Element = std::make_unique<body>();
+    slot.Used = 1;
+    SetupElement(*slot.Element, 10, 20, 30, 40, kind);
+    slot.Element->Selected = 1;
+    return slot.Element.get();
+}
+
+void remove(list &level, int i)
+{
+    level.ElementSlots[i].Used = 0;
+    level.ElementSlots[i].Element.reset();
+}
+
+} // namespace
+
+class TestModel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void newLevelIsEmpty()
+    {
+        list root;
+        auto child = NewLevel(&root, QStringLiteral("3.2"));
+        QCOMPARE(child->Parent, &root);
+        QCOMPARE(child->LevelID, QStringLiteral("3.2"));
+        for (const ElementSlot &s : child->ElementSlots)
+            QCOMPARE(s.Used, 0);
+        for (const Arch &a : child->ArchSlots)
+            QCOMPARE(a.Used, 0);
+        QCOMPARE(FirstFreeSlot(*child), std::optional<int>(0));
+        QCOMPARE(FirstFreeArch(*child), std::optional<int>(0));
+    }
+
+    void lowestFreeSlotIsReused()
+    {
+        auto level = NewLevel(nullptr, QString());
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(place(*level, Process));
+        ElementSlot *const slot3 = &level->ElementSlots[3];
+        remove(*level, 3);
+        QCOMPARE(FirstFreeSlot(*level), std::optional<int>(3));
+        QVERIFY(place(*level, Object));
+        // The slot record itself is the same one: references to it stay valid.
+        QCOMPARE(&level->ElementSlots[3], slot3);
+        QCOMPARE(slot3->Element->Kind, int(Object));
+        QCOMPARE(FirstFreeSlot(*level), std::optional<int>(5));
+    }
+
+    void fullLevelAnswersNone()
+    {
+        auto level = NewLevel(nullptr, QString());
+        for (int i = 0; i < MaxElements; ++i)
+            QVERIFY(place(*level, Object));
+        QVERIFY(!FirstFreeSlot(*level).has_value());
+        QVERIFY(!place(*level, Object));
+
+        for (Arch &a : level->ArchSlots)
+            a.Used = 1;
+        QVERIFY(!FirstFreeArch(*level).has_value());
+        level->ArchSlots[200].Used = 0;
+        level->ArchSlots[17].Used = 0;
+        QCOMPARE(FirstFreeArch(*level), std::optional<int>(17));
+    }
+
+    void deselectAllTouchesOnlyItsLevel()
+    {
+        auto root = NewLevel(nullptr, QString());
+        auto child = NewLevel(root.get(), QStringLiteral("1"));
+        QVERIFY(place(*root, Process));
+        body *b = place(*root, Object);
+        body *c = place(*child, Switch);
+        remove(*root, 0); // a free slot is passed over
+        DeselectAll(*root);
+        QCOMPARE(b->Selected, 0);
+        QCOMPARE(c->Selected, 1);
+        for (const ElementSlot &s : root->ElementSlots)
+            if (s.Used)
+                QCOMPARE(s.Element->Selected, 0);
+    }
+
+    void setupElementSetsPlaceKindAndClearsSelection()
+    {
+        body e;
+        e.Selected = 1;
+        e.ID = QStringLiteral("7");
+        SetupElement(e, 1, 2, 3, 4, Switch);
+        QCOMPARE(e.X, 1);
+        QCOMPARE(e.Y, 2);
+        QCOMPARE(e.Length, 3); // horizontal extent
+        QCOMPARE(e.Width, 4);  // vertical extent
+        QCOMPARE(e.Kind, int(Switch));
+        QCOMPARE(e.Selected, 0);
+        QCOMPARE(e.ID, QStringLiteral("7")); // the caller's business
+    }
+};
+
+QTEST_APPLESS_MAIN(TestModel)
+#include "tst_model.moc"
