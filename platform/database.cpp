@@ -1,0 +1,338 @@
+#include "platform/database.h"
+
+#include "platform/error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace platform {
+
+namespace {
+
+const QString prefix = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=");
+const QString suffix = QStringLiteral(";Persist Security Info=False");
+
+QString messageOf(const QSqlError &e)
+{
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
+// An SQLite file starts with this header; an empty file is an empty database.
+bool looksLikeDatabase(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    if (f.size() == 0)
+        return true;
+    return f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+int varcharSize(const QString &declaredType)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*varchar\\s*\\(\\s*(\\d+)\\s*\\)\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(declaredType);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+QString unquoted(QString name)
+{
+    name = name.trimmed();
+    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+        return name.mid(1, name.size() - 2);
+    return name;
+}
+
+} // namespace
+
+Connection::Connection()
+{
+    static int counter = 0;
+    m_name = QStringLiteral("procmodeler-%1").arg(++counter);
+}
+
+Connection::~Connection()
+{
+    Close();
+}
+
+QString Connection::connectionStringFor(const QString &path)
+{
+    return prefix + path + suffix;
+}
+
+void Connection::setConnectionString(const QString &text)
+{
+    if (m_open)
+        throw Error(QStringLiteral("Operation is not allowed when the object is open."));
+    m_connectionString = text;
+}
+
+QString Connection::dataSource() const
+{
+    static const QString key = QStringLiteral("Data Source=");
+    const int from = m_connectionString.indexOf(key);
+    if (from < 0)
+        return QString();
+    const int start = from + key.size();
+    int end = m_connectionString.size();
+    if (m_connectionString.endsWith(suffix))
+        end -= suffix.size();
+    return end > start ? m_connectionString.mid(start, end - start) : QString();
+}
+
+void Connection::Open()
+{
+    if (m_open)
+        return;
+    const QString path = dataSource();
+    if (path.isEmpty())
+        throw Error(QStringLiteral("Could not find file ''."));
+    if (!QFileInfo(path).isFile())
+        throw Error(QStringLiteral("Could not find file '%1'.").arg(path));
+    if (!looksLikeDatabase(path))
+        throw Error(QStringLiteral("Unrecognized database format '%1'.").arg(path));
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    db.setDatabaseName(path);
+    if (!db.open()) {
+        const QString message = messageOf(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw Error(message);
+    }
+    // The header can lie; reading the schema proves the file.
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+        probe = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw Error(QStringLiteral("Unrecognized database format '%1'.").arg(path));
+    }
+    m_open = true;
+}
+
+void Connection::Close()
+{
+    if (!m_open)
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+    m_open = false;
+}
+
+void Connection::requireOpen() const
+{
+    if (!m_open)
+        throw Error(QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+QStringList Connection::GetTableNames() const
+{
+    requireOpen();
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    QStringList names = db.tables(QSql::Tables) + db.tables(QSql::Views);
+    names.removeIf([](const QString &n) { return n.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive); });
+    return names;
+}
+
+QStringList Connection::GetFieldNames(const QString &table) const
+{
+    requireOpen();
+    QSqlQuery q(QSqlDatabase::database(m_name, false));
+    q.prepare(QStringLiteral("select name from pragma_table_info(?) order by cid"));
+    q.addBindValue(table);
+    if (!q.exec())
+        throw Error(messageOf(q.lastError()));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+void Connection::BeginTrans()
+{
+    requireOpen();
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!db.transaction())
+        throw Error(messageOf(db.lastError()));
+}
+
+void Connection::CommitTrans()
+{
+    requireOpen();
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!db.commit())
+        throw Error(messageOf(db.lastError()));
+}
+
+void Connection::RollbackTrans()
+{
+    requireOpen();
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!db.rollback())
+        throw Error(messageOf(db.lastError()));
+}
+
+QString quoteIdentifier(const QString &name)
+{
+    // Jet's own rule: up to 64 characters, no leading blank, none of . ! ` [ ]
+    // and no control characters.
+    static const QRegularExpression forbidden(QStringLiteral("[.!`\\[\\]\\x00-\\x1f\\x7f]"));
+    if (name.isEmpty() || name.size() > 64 || name.startsWith(QLatin1Char(' ')) || name.contains(forbidden))
+        throw Error(QStringLiteral("'%1' is not a valid name. Make sure that it does not include invalid "
+                                   "characters or punctuation and that it is not too long.")
+                        .arg(name));
+    return QLatin1Char('[') + name + QLatin1Char(']');
+}
+
+void Query::checkBeforeRun(const QString &text) const
+{
+    // The classic engine refuses what SQLite would accept; refuse the same.
+    static const QRegularExpression sizes(QStringLiteral("\\bvarchar\\s*\\(\\s*([^)]*)\\)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression create(QStringLiteral("^\\s*create\\s+table\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (create.match(text).hasMatch()) {
+        for (auto it = sizes.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            bool ok = false;
+            const int n = m.captured(1).trimmed().toInt(&ok);
+            if (!ok || n < 1 || n > 255)
+                throw Error(QStringLiteral("Size of field is out of range: %1. A varchar holds 1 to 255 characters.")
+                                .arg(m.captured(0)));
+        }
+        return;
+    }
+
+    static const QRegularExpression insert(
+        QStringLiteral("^\\s*insert\\s+into\\s+(\\[[^\\]]+\\]|\\w+)\\s*\\(([^)]*)\\)\\s*values\\s*\\(([^)]*)\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = insert.match(text);
+    if (!m.hasMatch())
+        return;
+    const QString table = unquoted(m.captured(1));
+    const QStringList columns = m.captured(2).split(QLatin1Char(','));
+    const QStringList values = m.captured(3).split(QLatin1Char(','));
+    QSqlQuery info(QSqlDatabase::database(m_connection.sqlName(), false));
+    info.prepare(QStringLiteral("select name, type from pragma_table_info(?)"));
+    info.addBindValue(table);
+    if (!info.exec())
+        return; // the statement itself will report it
+    std::map<QString, int> limits;
+    while (info.next())
+        limits[info.value(0).toString().toLower()] = varcharSize(info.value(1).toString());
+    for (int i = 0; i < columns.size() && i < values.size(); ++i) {
+        const QString value = values[i].trimmed();
+        if (!value.startsWith(QLatin1Char(':')))
+            continue;
+        const auto param = m_params.find(value.mid(1));
+        const auto limit = limits.find(unquoted(columns[i]).toLower());
+        if (param == m_params.end() || limit == limits.end() || limit->second == 0)
+            continue;
+        if (param->second.toString().size() > limit->second)
+            throw Error(QStringLiteral("The field '%1.%2' is too small to accept the amount of data you attempted "
+                                       "to add (%3 characters, at most %4).")
+                            .arg(table, unquoted(columns[i]))
+                            .arg(param->second.toString().size())
+                            .arg(limit->second));
+    }
+}
+
+namespace {
+
+QSqlQuery prepared(const QString &connection, const QString &text, const std::map<QString, QVariant> &params)
+{
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    if (!q.prepare(text))
+        throw Error(messageOf(q.lastError()));
+    static const QRegularExpression placeholder(QStringLiteral(":(\\w+)"));
+    for (auto it = placeholder.globalMatch(text); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        const auto p = params.find(name);
+        if (p == params.end())
+            throw Error(QStringLiteral("Parameter :%1 has no value.").arg(name));
+        q.bindValue(QLatin1Char(':') + name, p->second);
+    }
+    return q;
+}
+
+} // namespace
+
+void Query::ExecSQL()
+{
+    m_connection.requireOpen();
+    Close();
+    const QString text = statement();
+    checkBeforeRun(text);
+    QSqlQuery q = prepared(m_connection.sqlName(), text, m_params);
+    if (!q.exec())
+        throw Error(messageOf(q.lastError()));
+}
+
+void Query::Open()
+{
+    m_connection.requireOpen();
+    Close();
+    const QString text = statement();
+    QSqlQuery q = prepared(m_connection.sqlName(), text, m_params);
+    q.setForwardOnly(true);
+    if (!q.exec())
+        throw Error(messageOf(q.lastError()));
+    m_columns = q.record().count();
+    while (q.next()) {
+        std::vector<QVariant> row(m_columns);
+        for (int i = 0; i < m_columns; ++i)
+            row[i] = q.value(i);
+        m_rows.push_back(std::move(row));
+    }
+    m_row = 0;
+    m_active = true;
+}
+
+void Query::Close()
+{
+    m_rows.clear();
+    m_row = 0;
+    m_columns = 0;
+    m_active = false;
+}
+
+void Query::Next()
+{
+    if (m_row < m_rows.size())
+        ++m_row;
+}
+
+const QVariant &Query::field(int index) const
+{
+    if (!m_active || Eof())
+        throw Error(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    if (index < 0 || index >= m_columns)
+        throw Error(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return m_rows[m_row][index];
+}
+
+QString Query::FieldAsString(int index) const
+{
+    const QVariant &v = field(index);
+    return v.isNull() ? QString() : v.toString();
+}
+
+int Query::FieldAsInteger(int index) const
+{
+    const QVariant &v = field(index);
+    return v.isNull() ? 0 : v.toInt();
+}
+
+} // namespace platform

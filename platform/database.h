@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <map>
+#include <vector>
+
+namespace platform {
+
+// The model database connection. It keeps the classic connection string and
+// opens the file named by its data source as an SQLite database. Every
+// failure throws platform::Error with an engine-like message.
+class Connection
+{
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    static QString connectionStringFor(const QString &path);
+
+    const QString &ConnectionString() const { return m_connectionString; }
+    // Refused while the connection is open.
+    void setConnectionString(const QString &text);
+    // The data source: everything between "Data Source=" and the final
+    // ";Persist Security Info=False", so a path holding ";" adds no setting.
+    QString dataSource() const;
+
+    // Never creates a file: a missing path or a file that is not a database
+    // is refused.
+    void Open();
+    void Close();
+    bool Connected() const { return m_open; }
+
+    // Tables and views, without the engine's own internal tables.
+    QStringList GetTableNames() const;
+    // Column names of a table in declared order; none when it does not exist.
+    QStringList GetFieldNames(const QString &table) const;
+
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+
+    // The name of the underlying Qt connection (for Query).
+    const QString &sqlName() const { return m_name; }
+    void requireOpen() const;
+
+private:
+    QString m_name;
+    QString m_connectionString;
+    bool m_open = false;
+};
+
+// A user-given identifier made safe to enter a statement: validated, then
+// quoted in square brackets. Throws platform::Error when it is not valid.
+QString quoteIdentifier(const QString &name);
+
+// One statement at a time on a connection: its text, its parameters, and
+// for a selection the rows of the result, read by position.
+class Query
+{
+public:
+    explicit Query(Connection &connection) : m_connection(connection) {}
+
+    // The statement, as lines joined by blanks.
+    QStringList SQL;
+    void setParameter(const QString &name, const QVariant &value) { m_params[name] = value; }
+    void clearParameters() { m_params.clear(); }
+
+    // Runs the statement without a result set.
+    void ExecSQL();
+    // Runs the selection and stands on its first row.
+    void Open();
+    void Close();
+    bool Active() const { return m_active; }
+
+    void First() { m_row = 0; }
+    void Next();
+    bool Eof() const { return m_row >= m_rows.size(); }
+    int RecordCount() const { return int(m_rows.size()); }
+    int FieldCount() const { return m_columns; }
+    QString FieldAsString(int index) const;
+    int FieldAsInteger(int index) const;
+
+private:
+    QString statement() const { return SQL.join(QLatin1Char(' ')); }
+    const QVariant &field(int index) const;
+    void checkBeforeRun(const QString &text) const;
+
+    Connection &m_connection;
+    std::map<QString, QVariant> m_params;
+    std::vector<std::vector<QVariant>> m_rows;
+    size_t m_row = 0;
+    int m_columns = 0;
+    bool m_active = false;
+};
+
+// The data source of the main window: the query whose rows are read.
+struct DataSource
+{
+    Query *DataSet = nullptr;
+};
+
+} // namespace platform

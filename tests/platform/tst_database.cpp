@@ -1,0 +1,252 @@
+#include "platform/database.h"
+#include "platform/error.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace platform;
+
+namespace {
+
+// Makes an SQLite file outside the connection under test.
+QString makeDatabase(const QTemporaryDir &dir, const QString &name, const QStringList &statements = {})
+{
+    const QString path = dir.filePath(name);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("create table Seed(x int)"));
+        for (const QString &s : statements)
+            q.exec(s);
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    return path;
+}
+
+QString errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const Error &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+} // namespace
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+private slots:
+    void dataSourceIsTheWholePath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("plain") << "/home/u/model.db";
+        QTest::newRow("semicolon") << "/tmp/a;Mode=Share Deny None;b.db";
+        QTest::newRow("setting-like tail") << "/tmp/x.db;Persist Security Info=True";
+        QTest::newRow("empty") << "";
+    }
+
+    void dataSourceIsTheWholePath()
+    {
+        QFETCH(QString, path);
+        Connection c;
+        c.setConnectionString(Connection::connectionStringFor(path));
+        QCOMPARE(c.ConnectionString(),
+                 "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path + ";Persist Security Info=False");
+        QCOMPARE(c.dataSource(), path);
+    }
+
+    void openRefuses_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty path") << "" << "Could not find file ''.";
+        QTest::newRow("missing file") << "missing.db" << "Could not find file";
+        QTest::newRow("not a database") << "notes.txt" << "Unrecognized database format";
+        QTest::newRow("a folder") << "folder" << "Could not find file";
+    }
+
+    void openRefuses()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QFile notes(dir.filePath(QStringLiteral("notes.txt")));
+        notes.open(QIODevice::WriteOnly);
+        notes.write("These are not the tables you are looking for.\n");
+        notes.close();
+        QDir(dir.path()).mkdir(QStringLiteral("folder"));
+
+        const QString path = file.isEmpty() ? QString() : dir.filePath(file);
+        Connection c;
+        c.setConnectionString(Connection::connectionStringFor(path));
+        QVERIFY(errorOf([&] { c.Open(); }).startsWith(message));
+        QVERIFY(!c.Connected());
+        if (file == QLatin1String("missing.db"))
+            QVERIFY(!QFile::exists(path)); // a connection never creates a file
+    }
+
+    void stringCannotChangeWhileOpen()
+    {
+        QTemporaryDir dir;
+        Connection c;
+        c.setConnectionString(Connection::connectionStringFor(makeDatabase(dir, "a.db")));
+        c.Open();
+        QVERIFY(c.Connected());
+        const QString before = c.ConnectionString();
+        QCOMPARE(errorOf([&] { c.setConnectionString(Connection::connectionStringFor(dir.filePath("b.db"))); }),
+                 QStringLiteral("Operation is not allowed when the object is open."));
+        QCOMPARE(c.ConnectionString(), before);
+        c.Close();
+        c.setConnectionString(QString());
+        QVERIFY(!c.Connected());
+    }
+
+    void statementsParametersAndRows()
+    {
+        QTemporaryDir dir;
+        Connection c;
+        c.setConnectionString(Connection::connectionStringFor(makeDatabase(dir, "m.db")));
+        c.Open();
+        Query q(c);
+        q.SQL = QStringList{"Create Table Objects(ID varchar(50),UpperName varchar(255),X integer)"};
+        q.ExecSQL();
+        q.SQL = QStringList{"insert into Objects(ID, UpperName, X) values(:ID, :UpperName, :X)"};
+        const QList<std::tuple<QString, QString, int>> rows{
+            {"1п", "O'Neil", -5}, {"2п", "x'); drop table Objects; --", 7}, {"1.2.3", QString(), 2147483647}};
+        for (const auto &[id, name, x] : rows) {
+            q.setParameter("ID", id);
+            q.setParameter("UpperName", name);
+            q.setParameter("X", x);
+            q.ExecSQL();
+        }
+        q.clearParameters();
+        q.SQL = QStringList{"select * from Objects where ID = :ID or ID = :Other"};
+        q.setParameter("ID", "2п");
+        q.setParameter("Other", "1.2.3");
+        q.Open();
+        QCOMPARE(q.FieldCount(), 3);
+        QCOMPARE(q.RecordCount(), 2);
+        QCOMPARE(q.FieldAsString(0), QStringLiteral("2п"));
+        QCOMPARE(q.FieldAsString(1), QStringLiteral("x'); drop table Objects; --"));
+        QCOMPARE(q.FieldAsInteger(2), 7);
+        q.Next();
+        QCOMPARE(q.FieldAsString(1), QString());
+        QCOMPARE(q.FieldAsInteger(2), 2147483647);
+        q.Next();
+        QVERIFY(q.Eof());
+        QVERIFY(errorOf([&] { q.FieldAsString(0); }).contains("EOF"));
+        q.First();
+        QVERIFY(errorOf([&] { q.FieldAsString(3); }).startsWith("List index out of bounds"));
+
+        QCOMPARE(c.GetFieldNames("Objects"), (QStringList{"ID", "UpperName", "X"}));
+        QCOMPARE(c.GetFieldNames("NoSuchTable"), QStringList());
+        q.SQL = QStringList{"select * from Objects where ID = :Missing"};
+        QVERIFY(errorOf([&] { q.Open(); }).contains("Missing"));
+    }
+
+    void refusesWhatTheClassicEngineRefuses()
+    {
+        QTemporaryDir dir;
+        Connection c;
+        c.setConnectionString(Connection::connectionStringFor(makeDatabase(dir, "m.db")));
+        c.Open();
+        Query q(c);
+        for (const char *bad : {"Create Table T(a varchar(0))", "Create Table T(a varchar(256))",
+                                "create table T(a int, b VARCHAR ( 300 ))"}) {
+            q.SQL = QStringList{QString::fromLatin1(bad)};
+            QVERIFY2(errorOf([&] { q.ExecSQL(); }).contains("out of range"), bad);
+        }
+        QVERIFY(!c.GetTableNames().contains("T"));
+
+        q.SQL = QStringList{"Create Table T(a varchar(255), b varchar(3))"};
+        q.ExecSQL();
+        q.SQL = QStringList{"insert into T(a, b) values(:a, :b)"};
+        q.setParameter("a", QString(255, 'x'));
+        q.setParameter("b", "абв"); // characters, not bytes
+        q.ExecSQL();
+        q.setParameter("b", "abcd");
+        QVERIFY(errorOf([&] { q.ExecSQL(); }).contains("too small"));
+        q.clearParameters();
+        q.SQL = QStringList{"select count(*) from T"};
+        q.Open();
+        QCOMPARE(q.FieldAsInteger(0), 1);
+
+        q.SQL = QStringList{"Drop Table Missing"};
+        QVERIFY(errorOf([&] { q.ExecSQL(); }).contains("no such table"));
+    }
+
+    void tableListLeavesOutInternalTables()
+    {
+        QTemporaryDir dir;
+        const QString path = makeDatabase(dir, "m.db",
+                                          {"create table Staff(ID integer primary key autoincrement, Dept int)",
+                                           "insert into Staff(Dept) values(1)", "create view Depts as select 1"});
+        Connection c;
+        c.setConnectionString(Connection::connectionStringFor(path));
+        c.Open();
+        QStringList names = c.GetTableNames();
+        names.sort();
+        QCOMPARE(names, (QStringList{"Depts", "Seed", "Staff"}));
+    }
+
+    void transactionIsAllOrNothing()
+    {
+        QTemporaryDir dir;
+        Connection c;
+        c.setConnectionString(Connection::connectionStringFor(makeDatabase(dir, "m.db")));
+        c.Open();
+        Query q(c);
+        c.BeginTrans();
+        q.SQL = QStringList{"Drop Table Seed"};
+        q.ExecSQL();
+        c.RollbackTrans();
+        QVERIFY(c.GetTableNames().contains("Seed"));
+        QVERIFY(errorOf([&] { c.CommitTrans(); }) != QStringLiteral("<no error>"));
+    }
+
+    void closedConnectionRefusesStatements()
+    {
+        Connection c;
+        Query q(c);
+        q.SQL = QStringList{"select 1"};
+        QVERIFY(errorOf([&] { q.Open(); }).contains("closed"));
+    }
+
+    void identifiersAreValidatedAndQuoted_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("plain") << "Staff" << "[Staff]";
+        QTest::newRow("cyrillic and blank") << "Отдел кадров" << "[Отдел кадров]";
+        QTest::newRow("bracket") << "a]b" << "";
+        QTest::newRow("injection") << "T] (x int); drop table Objects; --" << "";
+        QTest::newRow("dot") << "Staff.ID" << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("leading blank") << " T" << "";
+        QTest::newRow("control") << "a\nb" << "";
+        QTest::newRow("64 chars") << QString(64, 'n') << "[" + QString(64, 'n') + "]";
+        QTest::newRow("65 chars") << QString(65, 'n') << "";
+    }
+
+    void identifiersAreValidatedAndQuoted()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, quoted);
+        if (quoted.isEmpty())
+            QVERIFY(errorOf([&] { quoteIdentifier(name); }).contains("not a valid name"));
+        else
+            QCOMPARE(quoteIdentifier(name), quoted);
+    }
+};
+
+QTEST_MAIN(TestDatabase)
+#include "tst_database.moc"
