@@ -1,0 +1,193 @@
+#include "draw/draw.h"
+#include "draw/geometry.h"
+#include "recordingsurface.h"
+
+#include <QTest>
+
+// Arch figures and the geometry the pointer handling is built from.
+class TestGeometry : public QObject
+{
+    Q_OBJECT
+private slots:
+    void arch_data();
+    void arch();
+    void resizeByCorner_data();
+    void resizeByCorner();
+    void containsPoint_data();
+    void containsPoint();
+    void hitCorner_data();
+    void hitCorner();
+    void hitAlternative_data();
+    void hitAlternative();
+};
+
+namespace {
+
+std::unique_ptr<body> element(QRect box, int kind = Object, int switchNum = 0)
+{
+    auto e = std::make_unique<body>();
+    SetupElement(*e, box.x(), box.y(), box.width(), box.height(), kind);
+    e->SwitchNum = switchNum;
+    return e;
+}
+
+} // namespace
+
+void TestGeometry::arch_data()
+{
+    QTest::addColumn<QRect>("first");
+    QTest::addColumn<QRect>("second");
+    QTest::addColumn<QList<int>>("shifts"); // FirstShiftX, FirstShiftY, SecondShiftX, SecondShiftY
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("figures");
+    QTest::addColumn<QRgb>("colour");
+
+    const QRect object(200, 100, 120, 80), process(400, 100, 150, 80), zwitch(300, 100, 50, 100);
+    QTest::newRow("object to process") << object << process << QList<int>{0, 0, 0, 0} << int(Normal)
+                                       << QStringList{"line 400,140 320,140", "rect 398,138 402,142"}
+                                       << platform::clBlack;
+    QTest::newRow("erased") << object << process << QList<int>{0, 0, 0, 0} << int(Erase)
+                            << QStringList{"line 400,140 320,140", "rect 398,138 402,142"} << platform::clWhite;
+    QTest::newRow("ends at a switch") << QRect(100, 130, 120, 40) << zwitch << QList<int>{0, 0, -10, 0} << int(Normal)
+                                      << QStringList{"line 290,150 220,150", "rect 298,148 302,152"}
+                                      << platform::clBlack;
+    QTest::newRow("starts at a switch alternative; the marker ignores end shifts")
+        << zwitch << QRect(500, 100, 120, 81) << QList<int>{10, -20, 0, 7} << int(Normal)
+        << QStringList{"line 500,147 360,130", "rect 498,138 502,142"} << platform::clBlack;
+}
+
+void TestGeometry::arch()
+{
+    QFETCH(QRect, first);
+    QFETCH(QRect, second);
+    QFETCH(QList<int>, shifts);
+    QFETCH(int, mode);
+    QFETCH(QStringList, figures);
+    QFETCH(QRgb, colour);
+
+    auto from = element(first), to = element(second, Process);
+    Arch arch{from.get(), to.get(), 1, shifts[0], shifts[1], shifts[2], shifts[3]};
+    RecordingSurface surface;
+    DrawArch(surface, arch, DrawMode(mode));
+    QCOMPARE(surface.figures({"line", "rect"}), figures);
+    for (const RecordingSurface::Call &call : surface.calls)
+        QCOMPARE(call.colour, colour);
+}
+
+void TestGeometry::resizeByCorner_data()
+{
+    QTest::addColumn<int>("corner");
+    QTest::addColumn<QPoint>("delta");
+    QTest::addColumn<QRect>("result"); // X, Y, Length, Width
+    QTest::addColumn<int>("resizeCorner");
+
+    // Element at (100, 100), 150 x 80; ResizeCorner is the corner before the step.
+    QTest::newRow("1 grows") << 1 << QPoint(-10, -20) << QRect(90, 80, 160, 100) << 1;
+    QTest::newRow("2 grows") << 2 << QPoint(10, -20) << QRect(100, 80, 160, 100) << 2;
+    QTest::newRow("3 shrinks") << 3 << QPoint(-10, -20) << QRect(100, 100, 140, 60) << 3;
+    QTest::newRow("4 grows") << 4 << QPoint(-10, 20) << QRect(90, 100, 160, 100) << 4;
+    QTest::newRow("3 to length 1") << 3 << QPoint(-149, 0) << QRect(100, 100, 1, 80) << 3;
+    QTest::newRow("3 to length 0 refused") << 3 << QPoint(-150, 0) << QRect(100, 100, 150, 80) << 0;
+    QTest::newRow("1 to width 0 refused") << 1 << QPoint(0, 80) << QRect(100, 100, 150, 80) << 0;
+    QTest::newRow("2 through the left edge refused") << 2 << QPoint(-200, 0) << QRect(100, 100, 150, 80) << 0;
+    QTest::newRow("4 through the top edge refused, x allowed")
+        << 4 << QPoint(10, -90) << QRect(100, 100, 150, 80) << 0;
+    QTest::newRow("no corner changes nothing") << 0 << QPoint(10, 10) << QRect(100, 100, 150, 80) << 0;
+    QTest::newRow("corner 5 changes nothing") << 5 << QPoint(10, 10) << QRect(100, 100, 150, 80) << 5;
+}
+
+void TestGeometry::resizeByCorner()
+{
+    QFETCH(int, corner);
+    QFETCH(QPoint, delta);
+    QFETCH(QRect, result);
+    QFETCH(int, resizeCorner);
+
+    auto e = element(QRect(100, 100, 150, 80));
+    int ResizeCorner = corner;
+    ResizeByCorner(*e, delta.x(), delta.y(), corner, ResizeCorner);
+    QCOMPARE(QRect(e->X, e->Y, e->Length, e->Width), result);
+    QCOMPARE(ResizeCorner, resizeCorner);
+}
+
+void TestGeometry::containsPoint_data()
+{
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<int>("inside");
+
+    // Element at (100, 100), 150 x 80.
+    QTest::newRow("left edge") << QPoint(100, 140) << 0;
+    QTest::newRow("one inside the left edge") << QPoint(101, 140) << 1;
+    QTest::newRow("bottom edge") << QPoint(175, 180) << 0;
+    QTest::newRow("one inside the bottom edge") << QPoint(175, 179) << 1;
+    QTest::newRow("right edge") << QPoint(250, 140) << 0;
+    QTest::newRow("top edge") << QPoint(175, 100) << 0;
+    QTest::newRow("inner corner") << QPoint(249, 179) << 1;
+}
+
+void TestGeometry::containsPoint()
+{
+    QFETCH(QPoint, point);
+    QFETCH(int, inside);
+    QCOMPARE(ContainsPoint(*element(QRect(100, 100, 150, 80)), point.x(), point.y()), inside);
+}
+
+void TestGeometry::hitCorner_data()
+{
+    QTest::addColumn<QRect>("box");
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<int>("corner");
+
+    const QRect box(100, 100, 150, 80);
+    QTest::newRow("on the corner") << box << QPoint(100, 100) << 1;
+    QTest::newRow("x = X + S is outside") << box << QPoint(105, 100) << 0;
+    QTest::newRow("x = X + S - 1") << box << QPoint(104, 104) << 1;
+    QTest::newRow("outside the box") << box << QPoint(96, 96) << 1;
+    QTest::newRow("top-right") << box << QPoint(253, 98) << 2;
+    QTest::newRow("bottom-right") << box << QPoint(250, 184) << 3;
+    QTest::newRow("bottom-left") << box << QPoint(96, 180) << 4;
+    QTest::newRow("edge middle") << box << QPoint(175, 100) << 0;
+    QTest::newRow("narrow: zones 1 and 2 overlap, 1 wins") << QRect(100, 100, 6, 80) << QPoint(103, 100) << 1;
+    QTest::newRow("narrow: only zone 2") << QRect(100, 100, 6, 80) << QPoint(106, 100) << 2;
+    QTest::newRow("flat: zones 1 and 4 overlap, 1 wins") << QRect(100, 100, 150, 4) << QPoint(100, 103) << 1;
+}
+
+void TestGeometry::hitCorner()
+{
+    QFETCH(QRect, box);
+    QFETCH(QPoint, point);
+    QFETCH(int, corner);
+    QCOMPARE(HitCorner(*element(box), point.x(), point.y()), corner);
+}
+
+void TestGeometry::hitAlternative_data()
+{
+    QTest::addColumn<int>("switchNum");
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<int>("alternative");
+
+    // Switch at (300, 100), 50 x 100: centre line x = 325.
+    QTest::newRow("+3 output 1") << 3 << QPoint(330, 150) << 1;
+    QTest::newRow("+3 output 2") << 3 << QPoint(330, 171) << 2;
+    QTest::newRow("+3 output 0") << 3 << QPoint(334, 126) << 0;
+    QTest::newRow("+3 input side") << 3 << QPoint(320, 150) << 1;
+    QTest::newRow("+3 between marks") << 3 << QPoint(330, 160) << 10;
+    QTest::newRow("+3 on the centre line") << 3 << QPoint(325, 150) << 10;
+    QTest::newRow("+3 right of the zone") << 3 << QPoint(335, 150) << 10;
+    QTest::newRow("+2 middle of the drawn input circle") << 2 << QPoint(320, 150) << 10;
+    QTest::newRow("+2 input zone 0") << 2 << QPoint(320, 140) << 0;
+    QTest::newRow("-4 input 3") << -4 << QPoint(316, 180) << 3;
+    QTest::newRow("-4 output side, zone 0") << -4 << QPoint(330, 120) << 0;
+    QTest::newRow("0 has no zones") << 0 << QPoint(330, 150) << 10;
+}
+
+void TestGeometry::hitAlternative()
+{
+    QFETCH(int, switchNum);
+    QFETCH(QPoint, point);
+    QFETCH(int, alternative);
+    QCOMPARE(HitAlternative(*element(QRect(300, 100, 50, 100), Switch, switchNum), point.x(), point.y()), alternative);
+}
+
+QTEST_GUILESS_MAIN(TestGeometry)
+#include "tst_geometry.moc"
