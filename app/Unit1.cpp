@@ -1,6 +1,13 @@
 #include "app/Unit1.h"
 
+#include "app/forms.h"
+#include "draw/draw.h"
+#include "edit/Unit3.h"
+#include "edit/Unit4.h"
+#include "edit/Unit7.h"
+#include "edit/formfont.h"
 #include "platform/handler.h"
+#include "platform/seams.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,18 +49,19 @@ QString canvasExportPath()
 #endif
 }
 
-TForm1::TForm1(QWidget *parent) : QWidget(parent)
+TForm1::TForm1(QWidget *parent)
+    : QWidget(parent),
+      m_context{*this, *this, m_canvas, *this},
+      m_commands(m_context),
+      m_navigator(m_context),
+      m_pointer(m_context)
 {
     // The stored layout of the form.
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    QFont f;
-    // Where the classic face is missing, a sans face of Arial's metrics is closest.
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-    f.setPixelSize(11);
-    setFont(f);
+    setFont(formFont());
     setGeometry(111, 174, 882, 475);
     createControls();
     createMenus();
@@ -64,7 +72,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     m_canvas.setBrushColor(platform::clWhite);
     m_canvas.FloodFill(1, 1, platform::clRed);
     // 3.
-    setWindowTitle(QStringLiteral("Диаграмма А0"));
+    setWindowTitle(rootLevelCaption());
     // 4.
     RootLevel = NewLevel(nullptr, QString());
     CurrentLevel = RootLevel.get();
@@ -172,22 +180,119 @@ void TForm1::FormResize()
     m_canvas.SaveToFile(canvasExportPath());
 }
 
+void TForm1::DrawLevel(DrawMode mode)
+{
+    ::DrawLevel(m_canvas, *CurrentLevel, mode);
+}
+
+QString TForm1::levelCaption() const
+{
+    return windowTitle();
+}
+
+void TForm1::setLevelCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+}
+
+bool TForm1::archMode() const
+{
+    return CheckBox1->isChecked();
+}
+
+void TForm1::openElementMenu(int kind, bool createTableEnabled, int X, int Y)
+{
+    QMenu *menu = PopupSwitch;
+    if (kind == Object) {
+        CreateTable->setEnabled(createTableEnabled);
+        menu = PopupObject;
+    } else if (kind == Process) {
+        menu = PopupProcess;
+    }
+    // The point the menus have always opened at: the canvas point moved by
+    // the classic frame and title bar.
+    const QPoint at(pos().x() + MainImage->x() + X + 5, pos().y() + MainImage->y() + Y + 23);
+    platform::seams().popupMenu(menu, at);
+}
+
+void TForm1::tellUser(const QString &text)
+{
+    platform::seams().errorBox(text);
+}
+
+void TForm1::MainImageMouseDown(platform::MouseButton Button, int X, int Y)
+{
+    m_pointer.press(Button, X, Y);
+}
+
+void TForm1::MainImageMouseMove(int X, int Y)
+{
+    m_pointer.move(X, Y);
+}
+
+void TForm1::MainImageMouseUp(platform::MouseButton, int, int)
+{
+    m_pointer.release();
+}
+
+void TForm1::Button1Click()
+{
+    m_commands.newProcess();
+}
+
+void TForm1::Button2Click()
+{
+    m_commands.newObject();
+}
+
+void TForm1::Button3Click()
+{
+    m_navigator.upperLevel();
+}
+
+void TForm1::CheckBox1Click()
+{
+    m_pointer.archModeChanged(CheckBox1->isChecked());
+}
+
+void TForm1::Button8Click()
+{
+    // The dialog is modeless; its "OK" makes the switch.
+    Form7->show();
+}
+
+void TForm1::N1Click()
+{
+    Form3->show();
+}
+
+void TForm1::DecomposeClick()
+{
+    m_navigator.decompose();
+}
+
+void TForm1::DeleteProcessClick()
+{
+    m_commands.deleteProcess();
+}
+
+void TForm1::N2Click()
+{
+    Form4->show();
+}
+
+void TForm1::DeleteObjectClick()
+{
+    m_commands.deleteObject();
+}
+
+void TForm1::DeleteSwitchClick()
+{
+    m_commands.deleteSwitch();
+}
+
 // Commands built in later steps; until then their handlers do nothing.
-void TForm1::MainImageMouseDown(platform::MouseButton, int, int) {}
-void TForm1::MainImageMouseMove(int, int) {}
-void TForm1::MainImageMouseUp(platform::MouseButton, int, int) {}
-void TForm1::Button1Click() {}
-void TForm1::Button2Click() {}
-void TForm1::Button3Click() {}
-void TForm1::CheckBox1Click() {}
 void TForm1::Button9Click() {}
 void TForm1::LoadButtonClick() {}
-void TForm1::Button8Click() {}
 void TForm1::Button10Click() {}
-void TForm1::N1Click() {}
-void TForm1::DecomposeClick() {}
-void TForm1::DeleteProcessClick() {}
-void TForm1::N2Click() {}
 void TForm1::CreateTableClick() {}
-void TForm1::DeleteObjectClick() {}
-void TForm1::DeleteSwitchClick() {}

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "edit/editcontext.h"
+#include "edit/elementcommands.h"
+#include "edit/levelnavigator.h"
+#include "edit/pointercontroller.h"
 #include "model/state.h"
 #include "platform/canvas.h"
 #include "platform/canvasview.h"
@@ -15,8 +19,9 @@ class QPushButton;
 
 // The main window: the column of command buttons, the diagram canvas, the
 // pop-up menus of the three element kinds, and the state of the model it
-// owns (DiagramState) and of the pointer (InteractionState).
-class TForm1 : public QWidget, public DiagramState, public InteractionState
+// owns (DiagramState) and of the pointer (InteractionState). The editing
+// itself lives in the edit classes; the handlers hand over to them.
+class TForm1 : public QWidget, public DiagramState, public InteractionState, private EditorWindow
 {
     Q_OBJECT
 public:
@@ -24,6 +29,11 @@ public:
     ~TForm1() override;
 
     platform::Canvas &canvas() { return m_canvas; }
+    // The commands the naming and switch dialogs act through.
+    ElementCommands &commands() { return m_commands; }
+
+    // Paints CurrentLevel in the given mode.
+    void DrawLevel(DrawMode mode);
 
     // Controls, in the order of the form.
     platform::CanvasView *MainImage;
@@ -79,7 +89,18 @@ private:
     void createControls();
     void createMenus();
 
+    // EditorWindow
+    QString levelCaption() const override;
+    void setLevelCaption(const QString &caption) override;
+    bool archMode() const override;
+    void openElementMenu(int kind, bool createTableEnabled, int x, int y) override;
+    void tellUser(const QString &text) override;
+
     platform::Canvas m_canvas;
+    EditContext m_context;
+    ElementCommands m_commands;
+    LevelNavigator m_navigator;
+    PointerController m_pointer;
 };
 
 // Where FormResize writes the canvas bitmap: PROCMODELER_CANVAS_BMP when set,

@@ -24,12 +24,12 @@ TForm7 *Form7 = nullptr;
 void CreateForms()
 {
     Form1 = new TForm1;
-    Form3 = new TForm3;
-    Form4 = new TForm4;
+    Form3 = new TForm3(Form1->commands());
+    Form4 = new TForm4(Form1->commands());
     Form5 = new TForm5;
     Form2 = new TForm2;
     Form6 = new TForm6(*Form1);
-    Form7 = new TForm7;
+    Form7 = new TForm7(Form1->commands());
 }
 
 void DestroyForms()

@@ -1,9 +1,52 @@
 #include "edit/Unit7.h"
 
-TForm7::TForm7(QWidget *parent) : QWidget(parent, Qt::Window)
+#include "edit/elementcommands.h"
+#include "edit/formfont.h"
+#include "platform/handler.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+TForm7::TForm7(ElementCommands &commands, QWidget *parent) : QWidget(parent, Qt::Window), m_commands(commands)
 {
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(QStringLiteral("Параметры"));
+    setFont(formFont());
     move(166, 150);
     resize(243, 81);
+
+    RadioButton1 = new QRadioButton(QStringLiteral("Растождествление"), this);
+    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton1->setGeometry(8, 8, 121, 17);
+    RadioButton1->setChecked(true);
+    RadioButton2 = new QRadioButton(QStringLiteral("Отождествление"), this);
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    RadioButton2->setGeometry(8, 32, 121, 17);
+    Label1 = new QLabel(QStringLiteral("Количество"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->move(128, 8);
+    Label1->adjustSize();
+    Label2 = new QLabel(QStringLiteral("альтернатив"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->move(128, 24);
+    Label2->adjustSize();
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setGeometry(200, 8, 33, 22);
+    ComboBox1->addItems({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
+    ComboBox1->setCurrentIndex(0);
+    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(200, 32, 33, 17);
+
+    platform::connectHandler(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+}
+
+void TForm7::Button1Click()
+{
+    const int n = ComboBox1->currentIndex() + 2;
+    m_commands.newSwitch(RadioButton1->isChecked() ? n : -n);
+    hide();
 }

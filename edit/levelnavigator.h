@@ -1,0 +1,23 @@
+#pragma once
+
+#include "edit/editcontext.h"
+
+// Going down into the child level of a process and back up again. The
+// caption names the level shown.
+class LevelNavigator
+{
+public:
+    explicit LevelNavigator(const EditContext &context) : m_context(context) {}
+
+    // "Декомпозировать": shows the child level of the process of
+    // SelectedSlot, making it the first time.
+    void decompose();
+    // "Upper Level": shows the parent of the level shown.
+    void upperLevel();
+
+private:
+    EditContext m_context;
+};
+
+// The caption of the root level.
+QString rootLevelCaption();

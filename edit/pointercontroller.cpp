@@ -1,0 +1,180 @@
+#include "edit/pointercontroller.h"
+
+#include "draw/draw.h"
+#include "draw/geometry.h"
+
+using platform::MouseButton;
+
+namespace {
+
+QString archesFullText()
+{
+    return QStringLiteral("На этом уровне уже %1 дуг: новая дуга не помещается.").arg(MaxArches);
+}
+
+} // namespace
+
+void PointerController::selectSlot(int i)
+{
+    list &level = m_context.level();
+    m_context.diagram.SelectedSlot = &level.ElementSlots[i];
+    DeselectAll(level);
+    level.ElementSlots[i].Element->Selected = 1;
+}
+
+void PointerController::press(MouseButton button, int x, int y)
+{
+    InteractionState &s = m_context.pointer;
+    list &level = m_context.level();
+    // A press during a drag or a resize finds the scan stopped at once.
+    for (int i = 0; i < MaxElements && !s.Dragging && !s.ResizeCorner; ++i) {
+        ElementSlot &slot = level.ElementSlots[i];
+        if (!slot.Used)
+            continue;
+        body &e = *slot.Element;
+        if (ContainsPoint(e, x, y)) {
+            selectSlot(i);
+            if (button == MouseButton::Left) {
+                startDrag(e, x, y);
+            } else if (button == MouseButton::Right && m_context.window.archMode()) {
+                if (archStep(e, x, y))
+                    return;
+            } else if (button == MouseButton::Right) {
+                m_context.window.openElementMenu(e.Kind, e.TableMade == 0, x, y);
+                // The chosen command may have shown another level, whose
+                // elements this press never meant, or deleted e.
+                if (m_context.diagram.CurrentLevel != &level)
+                    return;
+                if (!slot.Used)
+                    continue;
+            }
+        }
+        const int corner = HitCorner(e, x, y);
+        if (corner != 0 && e.Selected && button == MouseButton::Left)
+            startResize(i, corner, x, y);
+    }
+    if (button == MouseButton::Left && !s.Dragging && !s.ResizeCorner) {
+        s.Panning = 1;
+        s.PanLastX = x;
+        s.PanLastY = y;
+    }
+}
+
+void PointerController::startDrag(const body &e, int x, int y)
+{
+    InteractionState &s = m_context.pointer;
+    s.Dragging = 1;
+    s.DragOffsetX = x - e.X;
+    s.DragOffsetY = y - e.Y;
+}
+
+void PointerController::startResize(int i, int corner, int x, int y)
+{
+    InteractionState &s = m_context.pointer;
+    s.ResizeCorner = corner;
+    s.Dragging = 0;
+    selectSlot(i);
+    s.ResizeLastX = x;
+    s.ResizeLastY = y;
+}
+
+bool PointerController::archStep(body &e, int x, int y)
+{
+    if (!m_context.pointer.ArchPending) {
+        pickFirstEnd(e, x, y);
+        return false;
+    }
+    finishArch(e);
+    return true;
+}
+
+void PointerController::pickFirstEnd(body &e, int x, int y)
+{
+    InteractionState &s = m_context.pointer;
+    if (e.Kind == Switch) {
+        const int k = HitAlternative(e, x, y);
+        if (k == 10)
+            return;
+        s.ArchFromObject = 0;
+        s.PendingShiftX = 2 * Spacing;
+        // A split starts the arch at its k-th output mark; a join has a
+        // single output mark, at its half height.
+        s.PendingShiftY = e.SwitchNum > 0 ? (4 * k + 2) * Spacing - 2 * e.SwitchNum * Spacing : 0;
+    } else {
+        s.ArchFromObject = 1 - e.Kind;
+        s.PendingShiftX = 0;
+        s.PendingShiftY = 0;
+    }
+    s.ArchFirst = &e;
+    s.ArchPending = 1;
+    DrawElement(m_context.canvas, e, Highlight);
+}
+
+void PointerController::finishArch(body &second)
+{
+    InteractionState &s = m_context.pointer;
+    // Arches join an object with a process or a switch, in either direction.
+    const bool allowed = s.ArchFromObject ? second.Kind != Object : second.Kind == Object;
+    bool full = false;
+    if (allowed) {
+        s.ArchSecond = &second;
+        if (const auto a = FirstFreeArch(m_context.level())) {
+            Arch &arch = m_context.level().ArchSlots[*a];
+            arch.First = s.ArchFirst;
+            arch.Second = &second;
+            arch.FirstShiftX = s.PendingShiftX;
+            arch.FirstShiftY = s.PendingShiftY;
+            arch.SecondShiftX = second.Kind == Switch ? -2 * Spacing : 0;
+            arch.SecondShiftY = 0;
+            arch.Used = 1;
+        } else {
+            full = true;
+        }
+    }
+    s.ArchPending = 0;
+    m_context.drawLevel(Normal);
+    if (full)
+        m_context.window.tellUser(archesFullText());
+}
+
+void PointerController::move(int x, int y)
+{
+    InteractionState &s = m_context.pointer;
+    if (s.Dragging) {
+        m_context.drawLevel(Erase);
+        MoveTo(*m_context.selectedElement(), x - s.DragOffsetX, y - s.DragOffsetY);
+        m_context.drawLevel(Normal);
+    }
+    if (s.ResizeCorner) {
+        m_context.drawLevel(Erase);
+        ResizeByCorner(*m_context.selectedElement(), x - s.ResizeLastX, y - s.ResizeLastY, s.ResizeCorner,
+                       s.ResizeCorner);
+        s.ResizeLastX = x;
+        s.ResizeLastY = y;
+        m_context.drawLevel(Normal);
+    }
+    if (s.Panning) {
+        m_context.drawLevel(Erase);
+        for (ElementSlot &slot : m_context.level().ElementSlots)
+            if (slot.Used)
+                MoveBy(*slot.Element, x - s.PanLastX, y - s.PanLastY);
+        s.PanLastX = x;
+        s.PanLastY = y;
+        m_context.drawLevel(Normal);
+    }
+}
+
+void PointerController::release()
+{
+    InteractionState &s = m_context.pointer;
+    s.Dragging = 0;
+    s.ResizeCorner = 0;
+    s.Panning = 0;
+}
+
+void PointerController::archModeChanged(bool checked)
+{
+    // The red first end stays until the next repaint of the level.
+    if (!checked)
+        m_context.pointer.ArchPending = 0;
+}

@@ -1,0 +1,208 @@
+#include "editfixture.h"
+
+#include "app/forms.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+// Linking elements with arches in "Set Arches" mode.
+class TestArches : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        f.setUp();
+        m_o1 = &f.make(Object, 50, 300);
+        m_o2 = &f.make(Object, 250, 300);
+        m_p1 = &f.make(Process, 450, 300);
+        m_p2 = &f.make(Process, 650, 300);
+        m_split = &f.make(Switch, 50, 500, 3);
+        m_join = &f.make(Switch, 250, 500, -3);
+        f.setArchMode(true);
+    }
+    void cleanup() { f.tearDown(); }
+
+    void linksOnlyAnObjectWithAProcessOrASwitch_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("object to process") << "o1" << "p1" << true;
+        QTest::newRow("object to switch") << "o1" << "split" << true;
+        QTest::newRow("process to object") << "p1" << "o1" << true;
+        QTest::newRow("split to object") << "split" << "o2" << true;
+        QTest::newRow("join to object") << "join" << "o2" << true;
+        QTest::newRow("object to object") << "o1" << "o2" << false;
+        QTest::newRow("object to itself") << "o1" << "o1" << false;
+        QTest::newRow("process to process") << "p1" << "p2" << false;
+        QTest::newRow("process to itself") << "p1" << "p1" << false;
+        QTest::newRow("process to switch") << "p1" << "join" << false;
+        QTest::newRow("switch to process") << "split" << "p1" << false;
+        QTest::newRow("switch to switch") << "split" << "join" << false;
+    }
+
+    void linksOnlyAnObjectWithAProcessOrASwitch()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, made);
+
+        pickFirst(first);
+        QCOMPARE(Form1->ArchPending, 1);
+        QVERIFY(!f.canvasShowsModel()); // the first end is red
+        pickSecond(second);
+
+        QCOMPARE(Form1->ArchPending, 0);
+        QCOMPARE(f.usedArches(), made ? 1 : 0);
+        if (made) {
+            const Arch &a = f.level().ArchSlots[0];
+            QCOMPARE(a.First, byName(first));
+            QCOMPARE(a.Second, byName(second));
+        }
+        // Made or refused, the first end is painted back in its colours.
+        QVERIFY(f.canvasShowsModel());
+        QVERIFY(f.messages.isEmpty());
+    }
+
+    void shiftsTheEndsAtSwitches_data()
+    {
+        QTest::addColumn<QString>("sw");
+        QTest::addColumn<int>("alternative");
+        QTest::addColumn<int>("shiftY");
+        QTest::newRow("split of 3, alternative 2") << "split" << 2 << 20;
+        QTest::newRow("split of 3, alternative 0") << "split" << 0 << -20;
+        // A join starts at its single output mark, at its half height.
+        QTest::newRow("join of 3, alternative 0") << "join" << 0 << 0;
+        QTest::newRow("join of 3, alternative 2") << "join" << 2 << 0;
+    }
+
+    void shiftsTheEndsAtSwitches()
+    {
+        QFETCH(QString, sw);
+        QFETCH(int, alternative);
+        QFETCH(int, shiftY);
+
+        const body &s = *byName(sw);
+        f.rightClick(outputMark(s, alternative).x(), outputMark(s, alternative).y());
+        pickSecond("o1");
+        pickFirst("o2");
+        pickSecond(sw);
+
+        const Arch &from = f.level().ArchSlots[0];
+        QCOMPARE(QList<int>({from.FirstShiftX, from.FirstShiftY, from.SecondShiftX, from.SecondShiftY}),
+                 QList<int>({10, shiftY, 0, 0}));
+        const Arch &to = f.level().ArchSlots[1];
+        QCOMPARE(QList<int>({to.FirstShiftX, to.FirstShiftY, to.SecondShiftX, to.SecondShiftY}),
+                 QList<int>({0, 0, -10, 0}));
+        QVERIFY(f.canvasShowsModel());
+    }
+
+    void switchAwayFromItsMarksIsNoFirstEnd()
+    {
+        f.rightClick(m_split->X + 3, m_split->Y + 3);
+        QCOMPARE(Form1->ArchPending, 0);
+        QCOMPARE(m_split->Selected, 1);
+        // With a first end picked, any point of a switch is a second end.
+        pickFirst("o1");
+        f.rightClick(m_split->X + 3, m_split->Y + 3);
+        QCOMPARE(f.usedArches(), 1);
+    }
+
+    void pressOnEmptyCanvasKeepsThePick()
+    {
+        pickFirst("o1");
+        f.rightClick(900, 900);
+        QCOMPARE(Form1->ArchPending, 1);
+        pickSecond("p1");
+        QCOMPARE(f.usedArches(), 1);
+    }
+
+    void uncheckingSetArchesDropsThePick()
+    {
+        pickFirst("o1");
+        const QImage red = f.snapshot();
+        f.setArchMode(false);
+        QCOMPARE(Form1->ArchPending, 0);
+        QVERIFY(Form1->canvas().image() == red); // red until the next repaint
+
+        pickSecond("p1");
+        QCOMPARE(f.menus.size(), 1);
+        QCOMPARE(f.menus[0].menu, QStringLiteral("PopupProcess"));
+
+        f.setArchMode(true);
+        pickSecond("p1"); // now a first end
+        QCOMPARE(Form1->ArchPending, 1);
+        QCOMPARE(f.usedArches(), 0);
+    }
+
+    void goingUpEndsThePick()
+    {
+        f.setArchMode(false);
+        f.menuChoices = {"Decompose"};
+        f.rightClick(centreOf(*m_p1).x(), centreOf(*m_p1).y());
+        Form1->Button2->click();
+        f.setArchMode(true);
+        f.rightClick(260, 140); // the object of the child level
+        QCOMPARE(Form1->ArchPending, 1);
+
+        Form1->Button3->click();
+        QCOMPARE(Form1->ArchPending, 0);
+        pickSecond("p2");
+        QCOMPARE(f.usedArches(), 0);
+        QCOMPARE(Form1->ArchPending, 1); // p2 is a new first end
+        QVERIFY(!f.canvasShowsModel());
+    }
+
+    void fullArchSlotsEndThePickAndSaySo()
+    {
+        for (Arch &a : f.level().ArchSlots) {
+            a.First = m_o1;
+            a.Second = m_p1;
+            a.Used = 1;
+        }
+        Form1->DrawLevel(Normal);
+        pickFirst("o2");
+        pickSecond("p2");
+
+        QCOMPARE(Form1->ArchPending, 0);
+        QCOMPARE(f.messages.size(), 1);
+        for (const Arch &a : f.level().ArchSlots)
+            QVERIFY(a.First == m_o1 && a.Second == m_p1);
+        QVERIFY(f.canvasShowsModel());
+    }
+
+private:
+    body *byName(const QString &name) const
+    {
+        const QHash<QString, body *> names{{"o1", m_o1}, {"o2", m_o2}, {"p1", m_p1},
+                                           {"p2", m_p2}, {"split", m_split}, {"join", m_join}};
+        return names.value(name);
+    }
+
+    // Inside the zone of output mark k, laid out over |SwitchNum| positions.
+    static QPoint outputMark(const body &s, int k)
+    {
+        const int n = qAbs(s.SwitchNum);
+        return {s.X + s.Length / 2 + Spacing, s.Y + s.Width / 2 + Spacing * (4 * k + 2 - 2 * n)};
+    }
+
+    void pickFirst(const QString &name)
+    {
+        const body &e = *byName(name);
+        const QPoint at = e.Kind == Switch ? outputMark(e, 0) : centreOf(e);
+        f.rightClick(at.x(), at.y());
+    }
+
+    void pickSecond(const QString &name)
+    {
+        const body &e = *byName(name);
+        f.rightClick(e.X + 3, e.Y + e.Width - 3);
+    }
+
+    EditFixture f;
+    body *m_o1, *m_o2, *m_p1, *m_p2, *m_split, *m_join;
+};
+
+QTEST_MAIN(TestArches)
+#include "tst_arches.moc"

@@ -1,0 +1,163 @@
+#include "editfixture.h"
+
+#include "app/forms.h"
+#include "edit/Unit7.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+// "New Process", "New Object" and "New Switch": slots, places, IDs, switch parameters.
+class TestCreation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { f.setUp(); }
+    void cleanup() { f.tearDown(); }
+
+    void placesEachKindAtItsDefaultPlace()
+    {
+        Form1->Button1->click();
+        Form1->Button1->click();
+        Form1->Button2->click();
+
+        const body &p1 = f.element(0), &p2 = f.element(1), &o = f.element(2);
+        QCOMPARE(p1.Kind, int(Process));
+        QCOMPARE(QList<int>({p2.X, p2.Y, p2.Length, p2.Width}), QList<int>({100, 100, 150, 80}));
+        QCOMPARE(QList<int>({o.X, o.Y, o.Length, o.Width}), QList<int>({200, 100, 120, 80}));
+        QCOMPARE(o.Kind, int(Object));
+        // Processes and objects are counted apart.
+        QCOMPARE(QStringList({p1.ID, p2.ID, o.ID}), QStringList({"1", "2", "1"}));
+        // Only the newest is selected, yet no command picked a slot.
+        QCOMPARE(QList<int>({p1.Selected, p2.Selected, o.Selected}), QList<int>({0, 0, 1}));
+        QCOMPARE(Form1->SelectedSlot, nullptr);
+        QVERIFY(f.canvasShowsModel());
+    }
+
+    void keepsTheSlotLastPicked()
+    {
+        Form1->Button1->click();
+        f.press(platform::MouseButton::Middle, 175, 140);
+        Form1->Button2->click();
+        QCOMPARE(Form1->SelectedSlot, &f.level().ElementSlots[0]);
+        QCOMPARE(f.element(0).Selected, 0);
+    }
+
+    void prefixesIdsWithTheProcessOnChildLevels()
+    {
+        f.make(Process, 100, 400); // 1
+        f.make(Process, 400, 400); // 2
+        f.menuChoices = {"Decompose"};
+        f.rightClick(475, 440);
+        QCOMPARE(f.level().LevelID, QStringLiteral("2"));
+
+        Form1->Button1->click();
+        Form1->Button2->click();
+        Form1->Button1->click();
+        QCOMPARE(QStringList({f.element(0).ID, f.element(1).ID, f.element(2).ID}),
+                 QStringList({"2.1", "2.1", "2.2"}));
+
+        f.drag({175, 140}, {175, 440}); // process 2.1 out of the way of 2.2
+        f.menuChoices = {"Decompose"};
+        f.rightClick(175, 140);
+        Form1->Button1->click();
+        QCOMPARE(f.element(0).ID, QStringLiteral("2.2.1"));
+    }
+
+    void countsAfterADeletionGiveARepeatedId()
+    {
+        for (int i = 0; i < 3; ++i)
+            Form1->Button1->click();
+        // The three lie on each other: each gets its menu, the second is deleted.
+        f.menuChoices = {"", "DeleteProcess", ""};
+        f.rightClick(175, 140);
+        QCOMPARE(f.level().ElementSlots[1].Used, 0);
+
+        Form1->Button1->click();
+        QCOMPARE(f.level().ElementSlots[1].Used, 1);
+        QCOMPARE(f.element(1).ID, QStringLiteral("3"));
+        QCOMPARE(f.element(2).ID, QStringLiteral("3"));
+    }
+
+    void makesTheSwitchOfTheDialog_data()
+    {
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<int>("item");
+        QTest::addColumn<int>("switchNum");
+        QTest::newRow("split of 2") << true << 0 << 2;
+        QTest::newRow("split of 3") << true << 1 << 3;
+        QTest::newRow("join of 4") << false << 2 << -4;
+    }
+
+    void makesTheSwitchOfTheDialog()
+    {
+        QFETCH(bool, split);
+        QFETCH(int, item);
+        QFETCH(int, switchNum);
+
+        Form1->Button8->click();
+        QVERIFY(Form7->isVisible());
+        QCOMPARE(f.level().ElementSlots[0].Used, 0); // the button itself makes nothing
+        (split ? Form7->RadioButton1 : Form7->RadioButton2)->setChecked(true);
+        Form7->ComboBox1->setCurrentIndex(item);
+        Form7->Button1->click();
+
+        QVERIFY(!Form7->isVisible());
+        const body &s = f.element(0);
+        QCOMPARE(s.Kind, int(Switch));
+        QCOMPARE(QList<int>({s.X, s.Y, s.Length, s.Width}), QList<int>({300, 100, 50, 100}));
+        QCOMPARE(s.SwitchNum, switchNum);
+        QVERIFY(s.ID.isEmpty());
+        QCOMPARE(s.Selected, 1);
+        QVERIFY(f.canvasShowsModel());
+    }
+
+    void dialogStartsWithATwoWaySplit()
+    {
+        QVERIFY(Form7->RadioButton1->isChecked());
+        QCOMPARE(Form7->ComboBox1->currentText(), QStringLiteral("2"));
+        QCOMPARE(Form7->ComboBox1->count(), 3);
+        QVERIFY(!Form7->ComboBox1->isEditable());
+    }
+
+    void switchLandsOnTheLevelShownWhenOkIsPressed()
+    {
+        Form1->Button1->click();
+        Form1->Button8->click();
+        f.menuChoices = {"Decompose"};
+        f.rightClick(175, 140);
+        list *child = Form1->CurrentLevel;
+        Form7->Button1->click();
+
+        QCOMPARE(child->ElementSlots[0].Used, 1);
+        QCOMPARE(child->ElementSlots[0].Element->Kind, int(Switch));
+        QCOMPARE(Form1->RootLevel->ElementSlots[1].Used, 0);
+    }
+
+    void fullLevelChangesNothingAndSaysSo()
+    {
+        Form1->Button2->click();
+        for (int i = 1; i < MaxElements; ++i) {
+            ElementSlot &slot = f.level().ElementSlots[i];
+            slot.Element = std::make_unique<body>();
+            SetupElement(*slot.Element, 2000, 2000, 10, 10, Object); // off the canvas
+            slot.Used = 1;
+        }
+        const QImage before = f.snapshot();
+
+        Form1->Button1->click();
+        Form1->Button2->click();
+        f.newSwitch(true, 2);
+
+        QCOMPARE(f.messages.size(), 3);
+        QCOMPARE(f.element(0).Selected, 1);
+        QVERIFY(Form1->canvas().image() == before);
+    }
+
+private:
+    EditFixture f;
+};
+
+QTEST_MAIN(TestCreation)
+#include "tst_creation.moc"

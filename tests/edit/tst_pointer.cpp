@@ -1,0 +1,174 @@
+#include "editfixture.h"
+
+#include "app/forms.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+using platform::MouseButton;
+
+namespace {
+
+QList<int> boxOf(const body &e)
+{
+    return {e.X, e.Y, e.Length, e.Width};
+}
+
+} // namespace
+
+// Picking, dragging, resizing by a corner and shifting the level.
+class TestPointer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { f.setUp(); }
+    void cleanup() { f.tearDown(); }
+
+    void dragMovesTheElementUntilRelease()
+    {
+        Form1->Button2->click(); // object at 200, 100
+        f.press(MouseButton::Left, 250, 150);
+        f.moveTo(300, 200);
+        QCOMPARE(boxOf(f.element(0)), QList<int>({250, 150, 120, 80}));
+        f.moveTo(310, 230);
+        QVERIFY(f.canvasShowsModel());
+        f.release(MouseButton::Right, 310, 230); // either button ends it
+        f.moveTo(400, 400);
+        QCOMPARE(boxOf(f.element(0)), QList<int>({260, 180, 120, 80}));
+        QVERIFY(f.canvasShowsModel());
+    }
+
+    void pressDuringADragDoesNothing()
+    {
+        Form1->Button2->click();
+        Form1->Button1->click(); // process over the object's left part
+        f.press(MouseButton::Left, 300, 140); // the object
+        f.press(MouseButton::Right, 175, 140); // the process: no menu, no selection
+        QVERIFY(f.menus.isEmpty());
+        QCOMPARE(Form1->SelectedSlot, &f.level().ElementSlots[0]);
+        f.moveTo(310, 150);
+        QCOMPARE(boxOf(f.element(0)), QList<int>({210, 110, 120, 80}));
+    }
+
+    void resizesTheSelectedElementByACorner_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QPoint>("by");
+        QTest::addColumn<QList<int>>("box");
+        // The object is selected at 200, 100, 120 wide, 80 high.
+        QTest::newRow("top-left, inside") << QPoint(202, 102) << QPoint(-10, -10) << QList<int>({190, 90, 130, 90});
+        QTest::newRow("top-left, just outside") << QPoint(197, 97) << QPoint(10, 10) << QList<int>({210, 110, 110, 70});
+        QTest::newRow("top-right") << QPoint(318, 102) << QPoint(10, -10) << QList<int>({200, 90, 130, 90});
+        QTest::newRow("bottom-right") << QPoint(318, 178) << QPoint(10, 20) << QList<int>({200, 100, 130, 100});
+        QTest::newRow("bottom-left") << QPoint(202, 178) << QPoint(-10, 10) << QList<int>({190, 100, 130, 90});
+    }
+
+    void resizesTheSelectedElementByACorner()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(QPoint, by);
+        QFETCH(QList<int>, box);
+
+        Form1->Button2->click();
+        f.press(MouseButton::Left, at.x(), at.y());
+        QCOMPARE(Form1->Dragging, 0);
+        f.moveTo(at.x() + by.x() / 2, at.y() + by.y() / 2);
+        f.moveTo(at.x() + by.x(), at.y() + by.y());
+        f.release(MouseButton::Left, at.x() + by.x(), at.y() + by.y());
+        QCOMPARE(boxOf(f.element(0)), box);
+        QVERIFY(f.canvasShowsModel());
+    }
+
+    void resizeStepToNoWidthIsRefusedAndEndsTheResize()
+    {
+        Form1->Button2->click();
+        f.press(MouseButton::Left, 318, 178);
+        f.moveTo(198, 178); // Length would become 0
+        QCOMPARE(boxOf(f.element(0)), QList<int>({200, 100, 120, 80}));
+        QCOMPARE(Form1->ResizeCorner, 0);
+        f.moveTo(260, 200);
+        QCOMPARE(boxOf(f.element(0)), QList<int>({200, 100, 120, 80}));
+        QVERIFY(f.canvasShowsModel());
+    }
+
+    void pressBesideTheCornerOfAnUnselectedElementShiftsTheLevel()
+    {
+        body &object = f.make(Object, 400, 300);
+        body &process = f.make(Process, 100, 300);
+        QCOMPARE(object.Selected, 0);
+        // An arch from the object to the process.
+        f.setArchMode(true);
+        f.rightClick(460, 340);
+        f.rightClick(175, 340);
+        f.setArchMode(false);
+        QCOMPARE(f.usedArches(), 1);
+
+        // Just outside the object's bottom-right corner.
+        f.press(MouseButton::Left, 523, 383);
+        QCOMPARE(Form1->ResizeCorner, 0);
+        QCOMPARE(Form1->Panning, 1);
+        f.moveTo(513, 373);
+        f.moveTo(503, 333);
+        f.release(MouseButton::Left, 503, 333);
+        QCOMPARE(boxOf(object), QList<int>({380, 250, 120, 80}));
+        QCOMPARE(boxOf(process), QList<int>({80, 250, 150, 80}));
+        QCOMPARE(object.Selected, 0);
+        QCOMPARE(f.usedArches(), 1);
+        QVERIFY(f.canvasShowsModel());
+    }
+
+    void shiftingTakesElementsOffTheCanvas()
+    {
+        Form1->Button1->click();
+        f.drag({50, 50}, {-150, 950});
+        QCOMPARE(boxOf(f.element(0)), QList<int>({-100, 1000, 150, 80}));
+        QVERIFY(f.canvasShowsModel());
+    }
+
+    void overlappingElementsLowestSlotIsPicked()
+    {
+        Form1->Button1->click();
+        Form1->Button1->click();
+        f.drag({175, 140}, {175, 340});
+        QCOMPARE(f.element(0).Y, 300);
+        QCOMPARE(f.element(1).Y, 100);
+        QCOMPARE(f.element(0).Selected, 1);
+        QCOMPARE(f.element(1).Selected, 0);
+        QCOMPARE(Form1->SelectedSlot, &f.level().ElementSlots[0]);
+        QVERIFY(f.canvasShowsModel());
+    }
+
+    void middleButtonOnlySelects()
+    {
+        Form1->Button1->click();
+        Form1->Button2->click();
+        f.press(MouseButton::Middle, 175, 140);
+        QCOMPARE(Form1->SelectedSlot, &f.level().ElementSlots[0]);
+        QCOMPARE(f.element(0).Selected, 1);
+        QCOMPARE(f.element(1).Selected, 0);
+        QCOMPARE(Form1->Dragging + Form1->ResizeCorner + Form1->Panning, 0);
+        QVERIFY(f.menus.isEmpty());
+
+        f.press(MouseButton::Middle, 600, 600);
+        QCOMPARE(Form1->SelectedSlot, &f.level().ElementSlots[0]);
+        QCOMPARE(Form1->Panning, 0);
+    }
+
+    void realMouseEventsDrag()
+    {
+        Form1->Button2->click();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QTest::mousePress(Form1->MainImage, Qt::LeftButton, {}, QPoint(250, 150));
+        QTest::mouseMove(Form1->MainImage, QPoint(270, 180));
+        QTest::mouseRelease(Form1->MainImage, Qt::LeftButton, {}, QPoint(270, 180));
+        QCOMPARE(boxOf(f.element(0)), QList<int>({220, 130, 120, 80}));
+        QCOMPARE(Form1->Dragging, 0);
+    }
+
+private:
+    EditFixture f;
+};
+
+QTEST_MAIN(TestPointer)
+#include "tst_pointer.moc"
