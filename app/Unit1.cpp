@@ -65,6 +65,7 @@ TForm1::TForm1(QWidget *parent)
     setGeometry(111, 174, 882, 475);
     createControls();
     createMenus();
+    ADOQuery1.SQL = QStringList{QStringLiteral("show tables")};
 
     // 1. The canvas font the label layout is measured for.
     m_canvas.setFont(QStringLiteral("Courier New"), 10);

@@ -7,6 +7,7 @@
 #include "model/state.h"
 #include "platform/canvas.h"
 #include "platform/canvasview.h"
+#include "platform/database.h"
 #include "platform/opendialog.h"
 
 #include <QWidget>
@@ -47,6 +48,11 @@ public:
     QPushButton *Button10;
     QPlainTextEdit *Memo1;
     platform::OpenDialog OpenDialog1;
+    // The one model database connection and query, shared by save, load and
+    // the table designer.
+    platform::Connection ADOConnection1;
+    platform::Query ADOQuery1{ADOConnection1};
+    platform::DataSource DataSource1{&ADOQuery1};
 
     QMenu *PopupProcess;
     QAction *N1;

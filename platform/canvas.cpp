@@ -3,39 +3,53 @@
 #include "platform/error.h"
 
 #include <QFontMetrics>
-#include <QHash>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
 
-// One glyph rendered once, without antialiasing, as a mask of ink pixels
-// relative to the top-left corner of its character cell.
+// One glyph rendered once, without antialiasing. What TextOut writes is
+// worked out here once, over the glyph's area (its character cell joined with
+// its ink), relative to the cell's top-left corner: ink takes the font
+// colour, the rest of the cell the brush colour, and pixels outside the cell
+// that carry no ink stay as they are.
 struct Glyph
 {
     int advance = 0;
-    QRect ink;                  // relative to the cell's top-left corner
-    std::vector<uint8_t> mask;  // ink.width() x ink.height(), 1 = ink
+    QRect area;                 // empty when the glyph paints nothing
+    std::vector<QRgb> inkBits;  // per area pixel: all ones on ink
+    std::vector<QRgb> keepBits; // per area pixel: all ones where the pixel stays
+    bool opaque = false;        // the ink lies within the cell: every area pixel is written
 };
 
 class GlyphCache
 {
 public:
-    explicit GlyphCache(const QFont &font) : m_font(font), m_metrics(font) {}
+    explicit GlyphCache(const QFont &font) : m_font(font), m_metrics(font), m_height(m_metrics.height()) {}
 
-    int height() const { return m_metrics.height(); }
+    // The height of every character cell.
+    int height() const { return m_height; }
 
     const Glyph &glyph(QChar ch)
     {
-        auto it = m_glyphs.find(ch.unicode());
+        // Latin and Cyrillic, which nearly every label is made of, skip the hash.
+        const char16_t code = ch.unicode();
+        if (code < m_common.size() && m_common[code])
+            return *m_common[code];
+        auto it = m_glyphs.find(code);
         if (it == m_glyphs.end())
-            it = m_glyphs.insert(ch.unicode(), render(ch));
-        return *it;
+            it = m_glyphs.emplace(code, render(ch)).first;
+        if (code < m_common.size())
+            m_common[code] = &it->second; // map nodes never move
+        return it->second;
     }
 
 private:
@@ -53,11 +67,13 @@ private:
             p.setPen(Qt::black);
             p.drawText(pad, pad + m_metrics.ascent(), QString(ch));
         }
+        auto isInk = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < img.width() && y < img.height() && (img.pixel(x, y) & 0xffffff) != 0xffffff;
+        };
         int x1 = img.width(), y1 = img.height(), x2 = -1, y2 = -1;
         for (int y = 0; y < img.height(); ++y) {
-            const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
             for (int x = 0; x < img.width(); ++x) {
-                if ((row[x] & 0xffffff) != 0xffffff) {
+                if (isInk(x, y)) {
                     x1 = std::min(x1, x);
                     x2 = std::max(x2, x);
                     y1 = std::min(y1, y);
@@ -65,21 +81,73 @@ private:
                 }
             }
         }
-        if (x2 < 0)
+        const QRect cell(0, 0, g.advance, m_height);
+        const QRect ink = x2 < 0 ? QRect() : QRect(QPoint(x1 - pad, y1 - pad), QPoint(x2 - pad, y2 - pad));
+        g.area = cell | ink;
+        if (g.area.isEmpty())
             return g;
-        g.ink = QRect(QPoint(x1 - pad, y1 - pad), QPoint(x2 - pad, y2 - pad));
-        g.mask.resize(size_t(g.ink.width()) * g.ink.height());
-        for (int y = 0; y < g.ink.height(); ++y) {
-            const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y1 + y));
-            for (int x = 0; x < g.ink.width(); ++x)
-                g.mask[size_t(y) * g.ink.width() + x] = (row[x1 + x] & 0xffffff) != 0xffffff;
+        g.inkBits.resize(size_t(g.area.width()) * g.area.height());
+        g.keepBits.resize(g.inkBits.size());
+        size_t i = 0;
+        for (int y = g.area.top(); y <= g.area.bottom(); ++y) {
+            for (int x = g.area.left(); x <= g.area.right(); ++x, ++i) {
+                const bool inInk = ink.contains(x, y) && isInk(x + pad, y + pad);
+                const bool inCell = y >= cell.top() && y <= cell.bottom() && x >= cell.left() && x <= cell.right();
+                g.inkBits[i] = inInk ? ~0u : 0u;
+                g.keepBits[i] = inInk || inCell ? 0u : ~0u;
+            }
         }
+        g.opaque = std::all_of(g.keepBits.begin(), g.keepBits.end(), [](QRgb keep) { return keep == 0; });
         return g;
     }
 
     QFont m_font;
     QFontMetrics m_metrics;
-    QHash<char16_t, Glyph> m_glyphs;
+    int m_height;
+    std::unordered_map<char16_t, Glyph> m_glyphs;
+    std::array<const Glyph *, 0x500> m_common{};
+};
+
+// Rasterising an arc is the dear part of a diagram, and a repaint draws the
+// same arcs again and again: every element that did not move. The pixels of
+// an arc are kept by its arguments, in two generations so that the arcs in
+// use stay while those of old positions are dropped.
+class ArcCache
+{
+public:
+    using Key = std::array<int, 8>;
+
+    template<typename Raster>
+    const std::vector<uint32_t> &pixels(const Key &key, Raster raster)
+    {
+        if (auto it = m_current.find(key); it != m_current.end())
+            return it->second;
+        if (m_current.size() >= GenerationSize) {
+            m_previous = std::move(m_current);
+            m_current.clear();
+        }
+        if (auto it = m_previous.find(key); it != m_previous.end()) {
+            auto moved = m_current.emplace(key, std::move(it->second)).first;
+            m_previous.erase(it);
+            return moved->second;
+        }
+        return m_current.emplace(key, raster()).first->second;
+    }
+
+private:
+    static constexpr size_t GenerationSize = 2048;
+
+    struct Hash
+    {
+        size_t operator()(const Key &key) const
+        {
+            size_t h = 0;
+            for (int v : key)
+                h = h * 1000003u ^ size_t(uint32_t(v));
+            return h;
+        }
+    };
+    std::unordered_map<Key, std::vector<uint32_t>, Hash> m_current, m_previous;
 };
 
 Canvas::Canvas(int width, int height)
@@ -90,6 +158,7 @@ Canvas::Canvas(int width, int height)
     m_w = width;
     m_h = height;
     m_stride = int(m_image.bytesPerLine() / sizeof(QRgb));
+    m_arcs = std::make_unique<ArcCache>();
     setFont(QStringLiteral("Courier New"), 10);
 }
 
@@ -125,6 +194,7 @@ int Canvas::textHeight() const
 
 void Canvas::markDirty(int x1, int y1, int x2, int y2)
 {
+    ownPixels();
     // Inclusive corners; clipped to the bitmap.
     x1 = std::max(x1, 0);
     y1 = std::max(y1, 0);
@@ -132,7 +202,11 @@ void Canvas::markDirty(int x1, int y1, int x2, int y2)
     y2 = std::min(y2, m_h - 1);
     if (x1 > x2 || y1 > y2)
         return;
-    m_dirty |= QRect(QPoint(x1, y1), QPoint(x2, y2));
+    if (m_dirty.isNull())
+        m_dirty.setCoords(x1, y1, x2, y2);
+    else
+        m_dirty.setCoords(std::min(x1, m_dirty.left()), std::min(y1, m_dirty.top()), std::max(x2, m_dirty.right()),
+                          std::max(y2, m_dirty.bottom()));
 }
 
 QRect Canvas::takeDirty()
@@ -151,6 +225,25 @@ void Canvas::line(int x0, int y0, int x1, int y1, QRgb c)
     if ((x0 < 0 && x1 < 0) || (y0 < 0 && y1 < 0) || (x0 >= m_w && x1 >= m_w) || (y0 >= m_h && y1 >= m_h))
         return;
     markDirty(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+    // Level and upright lines, most of a diagram, as plain runs: the same
+    // pixels Bresenham gives them.
+    if (y0 == y1 && x0 != x1) {
+        if (unsigned(y0) >= unsigned(m_h))
+            return;
+        const int from = std::max(x0 < x1 ? x0 : x1 + 1, 0), to = std::min(x0 < x1 ? x1 - 1 : x0, m_w - 1);
+        QRgb *row = m_bits + size_t(y0) * m_stride;
+        for (int x = from; x <= to; ++x)
+            row[x] = c;
+        return;
+    }
+    if (x0 == x1 && y0 != y1) {
+        if (unsigned(x0) >= unsigned(m_w))
+            return;
+        const int from = std::max(y0 < y1 ? y0 : y1 + 1, 0), to = std::min(y0 < y1 ? y1 - 1 : y0, m_h - 1);
+        for (int y = from; y <= to; ++y)
+            m_bits[size_t(y) * m_stride + x0] = c;
+        return;
+    }
     // Bresenham, the end pixel excluded.
     const long long dx = std::llabs(qint64(x1) - x0), dy = -std::llabs(qint64(y1) - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
@@ -240,6 +333,16 @@ void Canvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
     if (right < 0 || bottom < 0 || x1 >= m_w || y1 >= m_h)
         return;
 
+    markDirty(x1, y1, right, bottom);
+    const auto &pixels = m_arcs->pixels({x1, y1, x2, y2, x3, y3, x4, y4},
+                                        [&] { return rasterArc(x1, y1, right, bottom, x3, y3, x4, y4); });
+    const QRgb c = m_pen;
+    for (uint32_t i : pixels)
+        m_bits[i] = c;
+}
+
+std::vector<uint32_t> Canvas::rasterArc(int x1, int y1, int right, int bottom, int x3, int y3, int x4, int y4) const
+{
     const double cx = (x1 + right) / 2.0, cy = (y1 + bottom) / 2.0;
     const double a = (right - x1) / 2.0, b = (bottom - y1) / 2.0;
 
@@ -251,16 +354,14 @@ void Canvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
     // Opposite rays make exactly a half turn, which the plain test covers.
     const bool reflex = cross(sx, sy, ex, ey) < 0;
 
-    const QRgb c = m_pen;
+    std::vector<uint32_t> pixels;
     auto put = [&](int px, int py) {
         if (unsigned(px) >= unsigned(m_w) || unsigned(py) >= unsigned(m_h))
             return;
         if (!whole && !inSweep(px - cx, cy - py, sx, sy, ex, ey, reflex))
             return;
-        m_bits[size_t(py) * m_stride + px] = c;
+        pixels.push_back(uint32_t(size_t(py) * m_stride + px));
     };
-
-    markDirty(x1, y1, right, bottom);
 
     // Columns where the outline is flatter than 45 degrees, then rows where it
     // is steeper, so that the outline is one pixel thick and connected.
@@ -286,39 +387,76 @@ void Canvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
         put(int(std::floor(cx - dx + 0.5)), y);
         put(int(std::floor(cx + dx + 0.5)), y);
     }
+    // Columns and rows meet on many pixels; each is written once.
+    std::sort(pixels.begin(), pixels.end());
+    pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
+    return pixels;
+}
+
+namespace {
+
+// Four pixels at once; GCC and Clang map it onto the machine's vector unit.
+typedef QRgb Pixels4 __attribute__((vector_size(16)));
+
+inline Pixels4 load4(const QRgb *p)
+{
+    Pixels4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store4(QRgb *p, Pixels4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+} // namespace
+
+void Canvas::paintGlyph(const Glyph &g, int x, int y)
+{
+    const QRect area = g.area.translated(x, y);
+    const int left = std::max(area.left(), 0), right = std::min(area.right(), m_w - 1);
+    const int top = std::max(area.top(), 0), bottom = std::min(area.bottom(), m_h - 1);
+    if (left > right || top > bottom)
+        return;
+    markDirty(left, top, right, bottom);
+
+    const QRgb font = m_fontColor, brush = m_brush;
+    const int areaWidth = area.width(), n = right - left + 1;
+    const size_t first = size_t(top - area.top()) * areaWidth + (left - area.left());
+    const QRgb *ink = g.inkBits.data() + first;
+    const QRgb *keep = g.keepBits.data() + first;
+    QRgb *row = m_bits + size_t(top) * m_stride + left;
+    for (int py = top; py <= bottom; ++py, ink += areaWidth, keep += areaWidth, row += m_stride) {
+        if (!g.opaque) {
+            for (int i = 0; i < n; ++i)
+                row[i] = (row[i] & keep[i]) | (font & ink[i]) | (brush & ~(ink[i] | keep[i]));
+        } else if (n == 8) {
+            // A whole cell of the diagram font: brush where there is no ink,
+            // font colour where there is.
+            const Pixels4 b = {brush, brush, brush, brush}, d = b ^ font;
+            store4(row, b ^ (d & load4(ink)));
+            store4(row + 4, b ^ (d & load4(ink + 4)));
+        } else {
+            for (int i = 0; i < n; ++i)
+                row[i] = brush ^ ((brush ^ font) & ink[i]);
+        }
+    }
 }
 
 void Canvas::TextOut(int x, int y, const QString &text)
 {
-    const int h = m_glyphs->height();
     for (QChar ch : text) {
         const Glyph &g = m_glyphs->glyph(ch);
-        const QRect cell(x, y, g.advance, h);
-        const QRect ink = g.ink.translated(x, y);
-        const QRect area = cell | ink;
-        const QRect clipped = area & QRect(0, 0, m_w, m_h);
-        if (!clipped.isEmpty()) {
-            markDirty(clipped.left(), clipped.top(), clipped.right(), clipped.bottom());
-            for (int py = clipped.top(); py <= clipped.bottom(); ++py) {
-                QRgb *row = m_bits + size_t(py) * m_stride;
-                const bool inkRow = py >= ink.top() && py <= ink.bottom();
-                const uint8_t *maskRow = inkRow ? g.mask.data() + size_t(py - ink.top()) * g.ink.width() : nullptr;
-                const bool cellRow = py >= cell.top() && py <= cell.bottom();
-                for (int px = clipped.left(); px <= clipped.right(); ++px) {
-                    const bool isInk = maskRow && px >= ink.left() && px <= ink.right() && maskRow[px - ink.left()];
-                    if (isInk)
-                        row[px] = m_fontColor;
-                    else if (cellRow && px >= cell.left() && px <= cell.right())
-                        row[px] = m_brush;
-                }
-            }
-        }
+        if (!g.area.isEmpty())
+            paintGlyph(g, x, y);
         x += g.advance;
     }
 }
 
 void Canvas::FloodFill(int x, int y, QRgb border)
 {
+    ownPixels();
     border |= 0xff000000u;
     if (unsigned(x) >= unsigned(m_w) || unsigned(y) >= unsigned(m_h))
         return;

@@ -6,10 +6,13 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace platform {
 
+class ArcCache;
 class GlyphCache;
+struct Glyph;
 
 // A retained bitmap with the classic GDI drawing operations. Every figure is
 // painted pixel for pixel by the same rules whatever its colour, so painting
@@ -77,7 +80,17 @@ private:
         if (unsigned(x) < unsigned(m_w) && unsigned(y) < unsigned(m_h))
             m_bits[size_t(y) * m_stride + x] = c;
     }
+    // Painting writes straight into the bitmap; a copy of image() handed out
+    // earlier must keep what it saw, so take the pixels back first.
+    void ownPixels()
+    {
+        if (!m_image.isDetached())
+            m_bits = reinterpret_cast<QRgb *>(m_image.bits());
+    }
     void line(int x0, int y0, int x1, int y1, QRgb c);
+    void paintGlyph(const Glyph &g, int x, int y);
+    // Bitmap indices of the arc's pixels; the box's right and bottom inclusive.
+    std::vector<uint32_t> rasterArc(int x1, int y1, int right, int bottom, int x3, int y3, int x4, int y4) const;
     void markDirty(int x1, int y1, int x2, int y2);
 
     QImage m_image;
@@ -89,6 +102,7 @@ private:
     QPoint m_penPos;
     QFont m_font;
     std::unique_ptr<GlyphCache> m_glyphs;
+    std::unique_ptr<ArcCache> m_arcs;
     QRect m_dirty;
 };
 

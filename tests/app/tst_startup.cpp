@@ -124,6 +124,10 @@ private slots:
         QVERIFY(Form1->Memo1->isHidden());
         QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Memo1"));
         QVERIFY(Form1->OpenDialog1.FileName.isEmpty());
+        QVERIFY(!Form1->ADOConnection1.Connected());
+        QVERIFY(Form1->ADOConnection1.ConnectionString().isEmpty());
+        QCOMPARE(Form1->ADOQuery1.SQL, QStringList{QStringLiteral("show tables")});
+        QCOMPARE(Form1->DataSource1.DataSet, &Form1->ADOQuery1);
 
         // The focus chain of the form's own controls (inner parts left out).
         QList<QWidget *> chain{Form1->Button1};
@@ -150,7 +154,7 @@ private slots:
         QCOMPARE(captions(Form1->PopupSwitch), (QStringList{"SwitchBlankItem=", "DeleteSwitch=Удалить"}));
 
         // The blank item of the switch menu does nothing at all.
-        const QImage before = Form1->canvas().image();
+        const QImage before = Form1->canvas().image().copy();
         Form1->SwitchBlankItem->trigger();
         QCOMPARE(Form1->canvas().image(), before);
         QVERIFY(m_errors.isEmpty());

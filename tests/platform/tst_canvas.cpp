@@ -212,6 +212,21 @@ private slots:
         }
     }
 
+    void aCopyOfTheImageKeepsWhatItSaw()
+    {
+        Canvas c;
+        const QImage before = c.image();
+        c.MoveTo(0, 0);
+        c.LineTo(10, 10);
+        QCOMPARE(c.pixel(0, 0), clBlack);
+        QCOMPARE(before.pixel(0, 0), clWhite);
+        const QImage afterLine = c.image();
+        c.setBrushColor(clBlue);
+        c.FloodFill(500, 500, clRed);
+        QCOMPARE(c.pixel(500, 500), clBlue);
+        QCOMPARE(afterLine.pixel(500, 500), clWhite);
+    }
+
     void dirtyAreaCoversTheChange()
     {
         Canvas c;
