@@ -62,7 +62,8 @@ TForm1::TForm1(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setFont(formFont());
-    setGeometry(111, 174, 882, 475);
+    move(111, 174); // the frame's corner, as for every window
+    resize(882, 475); // the client area
     createControls();
     createMenus();
     ADOQuery1.SQL = QStringList{QStringLiteral("show tables")};
@@ -218,7 +219,15 @@ void TForm1::openElementMenu(int kind, bool createTableEnabled, int X, int Y)
 
 void TForm1::tellUser(const QString &text)
 {
-    platform::seams().errorBox(text);
+    platform::seams().messageBox(text);
+}
+
+void TForm1::showDialog(QWidget *dialog)
+{
+    // Modeless: an open one is brought to the front rather than left behind.
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 void TForm1::MainImageMouseDown(platform::MouseButton Button, int X, int Y)
@@ -259,12 +268,12 @@ void TForm1::CheckBox1Click()
 void TForm1::Button8Click()
 {
     // The dialog is modeless; its "OK" makes the switch.
-    Form7->show();
+    showDialog(Form7);
 }
 
 void TForm1::N1Click()
 {
-    Form3->show();
+    showDialog(Form3);
 }
 
 void TForm1::DecomposeClick()
@@ -279,7 +288,7 @@ void TForm1::DeleteProcessClick()
 
 void TForm1::N2Click()
 {
-    Form4->show();
+    showDialog(Form4);
 }
 
 void TForm1::DeleteObjectClick()

@@ -94,6 +94,7 @@ protected:
 private:
     void createControls();
     void createMenus();
+    void showDialog(QWidget *dialog);
 
     // EditorWindow
     QString levelCaption() const override;

@@ -25,11 +25,14 @@ void LevelNavigator::decompose()
 void LevelNavigator::upperLevel()
 {
     QString caption = m_context.window.levelCaption();
-    m_context.pointer.ArchPending = 0;
     m_context.drawLevel(Erase);
     DiagramState &d = m_context.diagram;
-    if (d.CurrentLevel != d.RootLevel.get())
+    if (d.CurrentLevel != d.RootLevel.get()) {
         d.CurrentLevel = d.CurrentLevel->Parent;
+        // An arch never joins two levels; at the root the level stays, and so
+        // does the pick.
+        m_context.pointer.ArchPending = 0;
+    }
     // The caption holds the path of the level: its last part goes.
     const qsizetype dot = caption.lastIndexOf(QLatin1Char('.'));
     caption = dot >= 0 ? caption.left(dot) : rootLevelCaption();

@@ -20,6 +20,9 @@ Seams realSeams()
     s.errorBox = [](const QString &text) {
         QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), text);
     };
+    s.messageBox = [](const QString &text) {
+        QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(), text);
+    };
     s.randomSeed = [] { return unsigned(QTime::currentTime().msecsSinceStartOfDay()); };
     return s;
 }

@@ -21,6 +21,8 @@ struct Seams
     std::function<void(QMenu *menu, const QPoint &screenPos)> popupMenu;
     // The application's standard critical message box.
     std::function<void(const QString &text)> errorBox;
+    // A plain message box that tells the user why a command changed nothing.
+    std::function<void(const QString &text)> messageBox;
     // Seed of the pseudo-random generator (the real one uses the time of day).
     std::function<unsigned()> randomSeed;
 };

@@ -165,6 +165,8 @@ private slots:
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
         QVERIFY(m_errors.isEmpty());
+        QCOMPARE(Form1->pos(), QPoint(111, 174)); // the frame's corner
+        QCOMPARE(Form1->size(), QSize(882, 475)); // the client area
         QCOMPARE(Form1->MainImage->width(), Form1->frameGeometry().width() - 110);
         QCOMPARE(Form1->MainImage->height(), Form1->frameGeometry().height());
         QVERIFY(QFile::exists(m_bmp));

@@ -20,6 +20,7 @@ void EditFixture::setUp()
     menus.clear();
     messages.clear();
     platform::seams().errorBox = [this](const QString &text) { messages << text; };
+    platform::seams().messageBox = [this](const QString &text) { messages << text; };
     platform::seams().popupMenu = [this](QMenu *menu, const QPoint &at) {
         menus.append({menu->objectName(), at, Form1->CreateTable->isEnabled()});
         const QString choice = menuChoices.isEmpty() ? QString() : menuChoices.takeFirst();

@@ -154,6 +154,17 @@ private slots:
         QVERIFY(!f.canvasShowsModel());
     }
 
+    void upperLevelAtTheRootKeepsThePick()
+    {
+        pickFirst("o1");
+        Form1->Button3->click(); // the root stays shown
+        QCOMPARE(Form1->ArchPending, 1);
+        QVERIFY(f.canvasShowsModel()); // repainted in its own colours
+        pickSecond("p1");
+        QCOMPARE(f.usedArches(), 1);
+        QCOMPARE(f.level().ArchSlots[0].First, m_o1);
+    }
+
     void fullArchSlotsEndThePickAndSaySo()
     {
         for (Arch &a : f.level().ArchSlots) {

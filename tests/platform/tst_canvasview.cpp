@@ -2,6 +2,7 @@
 #include "platform/canvasview.h"
 #include "platform/handler.h"
 
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -38,7 +39,17 @@ private slots:
             canvas.LineTo(190, 100);
         });
         QVERIFY(canvas.takeDirty().isEmpty()); // the view took it
-        QTRY_COMPARE(view.grab().toImage().pixel(100, 100), clRed);
+        // What is on the screen, not a fresh rendering of the widget.
+        auto onScreen = [&] { return view.screen()->grabWindow(view.winId()).toImage().pixel(100, 100); };
+        QTRY_COMPARE(onScreen(), clRed);
+        // A change made outside any handler is not shown until one runs.
+        canvas.setPenColor(clBlue);
+        canvas.MoveTo(10, 100);
+        canvas.LineTo(190, 100);
+        QTest::qWait(50);
+        QCOMPARE(onScreen(), clRed);
+        runHandler([] {});
+        QTRY_COMPARE(onScreen(), clBlue);
     }
 
     void handsOnPointerEventsInCanvasCoordinates()
