@@ -5,7 +5,7 @@
 #include "edit/Unit3.h"
 #include "edit/Unit4.h"
 #include "edit/Unit7.h"
-#include "edit/formfont.h"
+#include "platform/formcontrols.h"
 #include "platform/handler.h"
 #include "platform/seams.h"
 
@@ -19,14 +19,6 @@
 #include <QPushButton>
 
 namespace {
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect geometry)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(geometry);
-    return b;
-}
 
 QAction *makeItem(QMenu *menu, const char *name, const QString &caption)
 {
@@ -50,19 +42,16 @@ QString canvasExportPath()
 }
 
 TForm1::TForm1(QWidget *parent)
-    : QWidget(parent),
-      m_context{*this, *this, m_canvas, *this},
-      m_commands(m_context),
-      m_navigator(m_context),
+    : QWidget(parent), m_context{*this, *this, m_canvas, *this}, m_commands(m_context), m_navigator(m_context),
       m_pointer(m_context)
 {
     // The stored layout of the form.
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+        | Qt::WindowCloseButtonHint);
     setFont(formFont());
-    move(111, 174); // the frame's corner, as for every window
+    move(111, 174);   // the frame's corner, as for every window
     resize(882, 475); // the client area
     createControls();
     createMenus();
@@ -90,19 +79,15 @@ void TForm1::createControls()
     MainImage->setObjectName(QStringLiteral("MainImage"));
     MainImage->setGeometry(104, 0, 1000, 1000);
 
-    Button1 = makeButton(this, "Button1", QStringLiteral("New Process"), {8, 8, 73, 25});
-    Button2 = makeButton(this, "Button2", QStringLiteral("New Object"), {8, 40, 73, 25});
-    Button3 = makeButton(this, "Button3", QStringLiteral("Upper Level"), {8, 72, 75, 25});
-    CheckBox1 = new QCheckBox(QStringLiteral("Set Arches"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(8, 104, 81, 17);
-    Button9 = makeButton(this, "Button9", QStringLiteral("Save"), {8, 136, 75, 25});
-    LoadButton = makeButton(this, "LoadButton", QStringLiteral("Load"), {8, 168, 75, 25});
-    Button8 = makeButton(this, "Button8", QStringLiteral("New Switch"), {8, 200, 75, 25});
-    Button10 = makeButton(this, "Button10", QStringLiteral("Show DB Model"), {8, 232, 89, 25});
-    Memo1 = new QPlainTextEdit(QStringLiteral("Memo1"), this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(8, 264, 73, 65);
+    Button1 = placed(new QPushButton(QStringLiteral("New Process"), this), "Button1", {8, 8, 73, 25});
+    Button2 = placed(new QPushButton(QStringLiteral("New Object"), this), "Button2", {8, 40, 73, 25});
+    Button3 = placed(new QPushButton(QStringLiteral("Upper Level"), this), "Button3", {8, 72, 75, 25});
+    CheckBox1 = placed(new QCheckBox(QStringLiteral("Set Arches"), this), "CheckBox1", {8, 104, 81, 17});
+    Button9 = placed(new QPushButton(QStringLiteral("Save"), this), "Button9", {8, 136, 75, 25});
+    LoadButton = placed(new QPushButton(QStringLiteral("Load"), this), "LoadButton", {8, 168, 75, 25});
+    Button8 = placed(new QPushButton(QStringLiteral("New Switch"), this), "Button8", {8, 200, 75, 25});
+    Button10 = placed(new QPushButton(QStringLiteral("Show DB Model"), this), "Button10", {8, 232, 89, 25});
+    Memo1 = placed(new QPlainTextEdit(QStringLiteral("Memo1"), this), "Memo1", {8, 264, 73, 65});
     Memo1->hide();
 
     setTabOrder(Button1, Button2);
@@ -115,14 +100,12 @@ void TForm1::createControls()
     setTabOrder(Memo1, LoadButton);
 
     using platform::connectHandler;
-    connect(MainImage, &platform::CanvasView::mouseDown, this, [this](platform::MouseButton b, int x, int y) {
-        platform::runHandler([&] { MainImageMouseDown(b, x, y); });
-    });
+    connect(MainImage, &platform::CanvasView::mouseDown, this,
+        [this](platform::MouseButton b, int x, int y) { platform::runHandler([&] { MainImageMouseDown(b, x, y); }); });
     connect(MainImage, &platform::CanvasView::mouseMove, this,
-            [this](int x, int y) { platform::runHandler([&] { MainImageMouseMove(x, y); }); });
-    connect(MainImage, &platform::CanvasView::mouseUp, this, [this](platform::MouseButton b, int x, int y) {
-        platform::runHandler([&] { MainImageMouseUp(b, x, y); });
-    });
+        [this](int x, int y) { platform::runHandler([&] { MainImageMouseMove(x, y); }); });
+    connect(MainImage, &platform::CanvasView::mouseUp, this,
+        [this](platform::MouseButton b, int x, int y) { platform::runHandler([&] { MainImageMouseUp(b, x, y); }); });
     connectHandler(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connectHandler(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connectHandler(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
@@ -302,7 +285,7 @@ void TForm1::DeleteSwitchClick()
 }
 
 // Commands built in later steps; until then their handlers do nothing.
-void TForm1::Button9Click() {}
-void TForm1::LoadButtonClick() {}
-void TForm1::Button10Click() {}
-void TForm1::CreateTableClick() {}
+void TForm1::Button9Click() { }
+void TForm1::LoadButtonClick() { }
+void TForm1::Button10Click() { }
+void TForm1::CreateTableClick() { }

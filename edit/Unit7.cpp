@@ -1,7 +1,7 @@
 #include "edit/Unit7.h"
 
 #include "edit/elementcommands.h"
-#include "edit/formfont.h"
+#include "platform/formcontrols.h"
 #include "platform/handler.h"
 
 #include <QComboBox>
@@ -17,13 +17,9 @@ TForm7::TForm7(ElementCommands &commands, QWidget *parent) : QWidget(parent, Qt:
     move(166, 150);
     resize(243, 81);
 
-    RadioButton1 = new QRadioButton(QStringLiteral("Растождествление"), this);
-    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton1->setGeometry(8, 8, 121, 17);
+    RadioButton1 = placed(new QRadioButton(QStringLiteral("Растождествление"), this), "RadioButton1", {8, 8, 121, 17});
     RadioButton1->setChecked(true);
-    RadioButton2 = new QRadioButton(QStringLiteral("Отождествление"), this);
-    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-    RadioButton2->setGeometry(8, 32, 121, 17);
+    RadioButton2 = placed(new QRadioButton(QStringLiteral("Отождествление"), this), "RadioButton2", {8, 32, 121, 17});
     Label1 = new QLabel(QStringLiteral("Количество"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->move(128, 8);
@@ -32,14 +28,10 @@ TForm7::TForm7(ElementCommands &commands, QWidget *parent) : QWidget(parent, Qt:
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->move(128, 24);
     Label2->adjustSize();
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setGeometry(200, 8, 33, 22);
+    ComboBox1 = placed(new QComboBox(this), "ComboBox1", {200, 8, 33, 22});
     ComboBox1->addItems({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     ComboBox1->setCurrentIndex(0);
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(200, 32, 33, 17);
+    Button1 = placed(new QPushButton(QStringLiteral("OK"), this), "Button1", {200, 32, 33, 17});
 
     platform::connectHandler(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 }

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QFont>
+#include <QRect>
+#include <QString>
+
+// Helpers for windows laid out by hand, control by control.
 
 // The font of the windows and their controls: "MS Sans Serif", 11 pixels.
 // Where that face is missing, a sans face of Arial's metrics is closest.
@@ -10,4 +14,12 @@ inline QFont formFont()
     f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     f.setPixelSize(11);
     return f;
+}
+
+// Gives a new control its name and its place in its window.
+template <typename Control> Control *placed(Control *control, const char *name, const QRect &geometry)
+{
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(geometry);
+    return control;
 }
