@@ -40,8 +40,7 @@ void runHandler(const std::function<void()> &handler)
     // Nested handlers (a menu command run inside the press that opened the
     // menu) leave the repaint to the outermost one.
     if (depth == 0) {
-        const auto snapshot = hooks();
-        for (const auto &[id, hook] : snapshot)
+        for (const auto &[id, hook] : hooks())
             hook();
     }
 }

@@ -17,7 +17,8 @@ void connectHandler(Sender *sender, Signal signal, QObject *context, Handler han
     QObject::connect(sender, signal, context, [handler](auto &&...) { runHandler(handler); });
 }
 
-// Called after every handler; canvas views register here.
+// Called after every handler; canvas views register here. A hook must not
+// add or remove hooks.
 using AfterHandlerHook = std::function<void()>;
 int addAfterHandlerHook(AfterHandlerHook hook);
 void removeAfterHandlerHook(int id);
