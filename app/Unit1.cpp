@@ -1,7 +1,6 @@
 #include "app/Unit1.h"
 
 #include "app/forms.h"
-#include "draw/draw.h"
 #include "edit/Unit3.h"
 #include "edit/Unit4.h"
 #include "edit/Unit7.h"
@@ -167,7 +166,7 @@ void TForm1::FormResize()
 
 void TForm1::DrawLevel(DrawMode mode)
 {
-    ::DrawLevel(m_canvas, *CurrentLevel, mode);
+    m_context.drawLevel(mode);
 }
 
 QString TForm1::levelCaption() const

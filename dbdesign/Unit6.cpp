@@ -21,11 +21,12 @@ TForm6::TForm6(const DiagramState &model, QWidget *parent)
     Image1 = new platform::CanvasView(m_surface);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFixedSize(m_surface.width(), m_surface.height());
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidget(Image1);
+    // The surface is larger than the window, which scrolls over it.
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidget(Image1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scroll);
+    layout->addWidget(scroll);
 
     FormCreate();
 }

@@ -4,7 +4,6 @@
 
 #include <QWidget>
 
-class QScrollArea;
 struct DiagramState;
 
 namespace platform {
@@ -28,5 +27,4 @@ public:
 private:
     const DiagramState &m_model;
     platform::Canvas m_surface{2000, 2000};
-    QScrollArea *m_scroll;
 };

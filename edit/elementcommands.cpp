@@ -21,50 +21,50 @@ QString NewElementID(const list &level, int kind)
     return level.LevelID + QLatin1Char('.') + QString::number(count);
 }
 
-body *ElementCommands::place(int x, int y, int length, int width, int kind)
+void ElementCommands::create(int kind, int switchNum)
 {
+    // Every new element of a kind starts at the same place with the same size.
+    struct Box
+    {
+        int x, y, length, width;
+    };
+    static constexpr Box process{100, 100, 150, 80}, object{200, 100, 120, 80}, switchBox{300, 100, 50, 100};
+    const Box &box = kind == Process ? process : kind == Object ? object : switchBox;
+
     list &level = m_context.level();
     const auto i = FirstFreeSlot(level);
     if (!i) {
         // A full level stays as it is, selection included.
         m_context.window.tellUser(levelFullText());
-        return nullptr;
+        return;
     }
     DeselectAll(level);
     ElementSlot &slot = level.ElementSlots[*i];
     slot.Element = std::make_unique<body>();
     slot.Used = 1;
     body &e = *slot.Element;
-    SetupElement(e, x, y, length, width, kind);
+    SetupElement(e, box.x, box.y, box.length, box.width, kind);
     e.Selected = 1;
-    return &e;
+    if (kind == Switch)
+        e.SwitchNum = switchNum; // a switch gets no ID
+    else
+        e.ID = NewElementID(level, kind);
+    m_context.drawLevel(Normal);
 }
 
 void ElementCommands::newProcess()
 {
-    body *e = place(100, 100, 150, 80, Process);
-    if (!e)
-        return;
-    e->ID = NewElementID(m_context.level(), Process);
-    m_context.drawLevel(Normal);
+    create(Process, 0);
 }
 
 void ElementCommands::newObject()
 {
-    body *e = place(200, 100, 120, 80, Object);
-    if (!e)
-        return;
-    e->ID = NewElementID(m_context.level(), Object);
-    m_context.drawLevel(Normal);
+    create(Object, 0);
 }
 
 void ElementCommands::newSwitch(int switchNum)
 {
-    body *e = place(300, 100, 50, 100, Switch);
-    if (!e)
-        return;
-    e->SwitchNum = switchNum;
-    m_context.drawLevel(Normal);
+    create(Switch, switchNum);
 }
 
 void ElementCommands::nameProcess(const QString &person, const QString &action)

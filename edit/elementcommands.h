@@ -24,7 +24,7 @@ public:
     void deleteSwitch();
 
 private:
-    body *place(int x, int y, int length, int width, int kind);
+    void create(int kind, int switchNum);
     void deleteSelected();
     void forgetTable(const ElementSlot &slot);
 
