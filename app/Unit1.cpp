@@ -7,6 +7,7 @@
 #include "platform/formcontrols.h"
 #include "platform/handler.h"
 #include "platform/seams.h"
+#include "storage/Unit2.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,7 +43,7 @@ QString canvasExportPath()
 
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent), m_context{*this, *this, m_canvas, *this}, m_commands(m_context), m_navigator(m_context),
-      m_pointer(m_context)
+      m_pointer(m_context), m_load(m_context, OpenDialog1, ADOConnection1, [this] { hideModelDialogs(); })
 {
     // The stored layout of the form.
     setObjectName(QStringLiteral("Form1"));
@@ -283,8 +284,22 @@ void TForm1::DeleteSwitchClick()
     m_commands.deleteSwitch();
 }
 
+void TForm1::Button9Click()
+{
+    Form2->Button1Click();
+}
+
+void TForm1::LoadButtonClick()
+{
+    m_load.run(this);
+}
+
+void TForm1::hideModelDialogs()
+{
+    Form3->hide();
+    Form4->hide();
+}
+
 // Commands built in later steps; until then their handlers do nothing.
-void TForm1::Button9Click() { }
-void TForm1::LoadButtonClick() { }
 void TForm1::Button10Click() { }
 void TForm1::CreateTableClick() { }

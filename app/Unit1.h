@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/loadcommand.h"
 #include "edit/editcontext.h"
 #include "edit/elementcommands.h"
 #include "edit/levelnavigator.h"
@@ -95,6 +96,8 @@ private:
     void createControls();
     void createMenus();
     void showDialog(QWidget *dialog);
+    // Hides the dialogs that act on elements of the model.
+    void hideModelDialogs();
 
     // EditorWindow
     QString levelCaption() const override;
@@ -108,6 +111,7 @@ private:
     ElementCommands m_commands;
     LevelNavigator m_navigator;
     PointerController m_pointer;
+    LoadCommand m_load;
 };
 
 // Where FormResize writes the canvas bitmap: PROCMODELER_CANVAS_BMP when set,

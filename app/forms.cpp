@@ -1,6 +1,7 @@
 #include "app/forms.h"
 
 #include "app/Unit1.h"
+#include "app/commandline.h"
 #include "dbdesign/Unit5.h"
 #include "dbdesign/Unit6.h"
 #include "edit/Unit3.h"
@@ -27,7 +28,7 @@ void CreateForms()
     Form3 = new TForm3(Form1->commands());
     Form4 = new TForm4(Form1->commands());
     Form5 = new TForm5;
-    Form2 = new TForm2;
+    Form2 = new TForm2(*Form1, Form1->ADOConnection1, Form1->ADOQuery1);
     Form6 = new TForm6(*Form1);
     Form7 = new TForm7(Form1->commands());
 }
@@ -46,6 +47,8 @@ void DestroyForms()
 
 int RunApplication(int argc, char **argv)
 {
+    if (const auto code = RunCommandLine(argc, argv))
+        return *code;
     platform::Application app(argc, argv);
     try {
         CreateForms();

@@ -23,6 +23,7 @@ void CreateForms();
 // Destroys them again (the end of the program, or of a test).
 void DestroyForms();
 
-// The whole program: start-up, the message loop until the main window is
-// closed, and the general error catcher around both. Always answers 0.
+// The whole program: the command-line options that need no window, else
+// start-up, the message loop until the main window is closed, and the
+// general error catcher around both, which answers 0.
 int RunApplication(int argc, char **argv);

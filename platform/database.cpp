@@ -131,6 +131,13 @@ void Connection::Close()
     m_open = false;
 }
 
+void Connection::swap(Connection &other) noexcept
+{
+    std::swap(m_name, other.m_name);
+    std::swap(m_connectionString, other.m_connectionString);
+    std::swap(m_open, other.m_open);
+}
+
 void Connection::requireOpen() const
 {
     if (!m_open)
@@ -251,6 +258,15 @@ void Query::checkBeforeRun(const QString &text) const
 
 namespace {
 
+// A text parameter is stored as a text: the driver would bind a null
+// QString as NULL, where the classic engine stores an empty text.
+QVariant boundValue(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QString && value.toString().isNull())
+        return QString(QLatin1String(""));
+    return value;
+}
+
 QSqlQuery prepared(const QString &connection, const QString &text, const std::map<QString, QVariant> &params)
 {
     QSqlQuery q(QSqlDatabase::database(connection, false));
@@ -262,7 +278,7 @@ QSqlQuery prepared(const QString &connection, const QString &text, const std::ma
         const auto p = params.find(name);
         if (p == params.end())
             throw Error(QStringLiteral("Parameter :%1 has no value.").arg(name));
-        q.bindValue(QLatin1Char(':') + name, p->second);
+        q.bindValue(QLatin1Char(':') + name, boundValue(p->second));
     }
     return q;
 }

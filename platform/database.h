@@ -35,6 +35,11 @@ public:
     void Close();
     bool Connected() const { return m_open; }
 
+    // Exchanges the databases of two connections, so that a file opened and
+    // read on a spare connection takes the place of the one in use; queries
+    // bound to either follow their connection's new database.
+    void swap(Connection &other) noexcept;
+
     // Tables and views, without the engine's own internal tables.
     QStringList GetTableNames() const;
     // Column names of a table in declared order; none when it does not exist.
@@ -84,6 +89,9 @@ public:
     int FieldCount() const { return m_columns; }
     QString FieldAsString(int index) const;
     int FieldAsInteger(int index) const;
+    // The value as the engine holds it: a reader that must tell a NULL, a
+    // text or a real from an integer looks here.
+    const QVariant &FieldValue(int index) const { return field(index); }
 
 private:
     QString statement() const { return SQL.join(QLatin1Char(' ')); }

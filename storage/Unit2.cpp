@@ -1,8 +1,29 @@
 #include "storage/Unit2.h"
 
-TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window)
+#include "model/state.h"
+#include "platform/formcontrols.h"
+#include "platform/handler.h"
+#include "storage/writer.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+TForm2::TForm2(DiagramState &model, platform::Connection &connection, platform::Query &query, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_model(model), m_connection(connection), m_query(query)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Form2"));
+    setFont(formFont());
     resize(200, 80);
+
+    // The text of Edit1 never reaches the database: the tables are fixed.
+    Edit1 = placed(new QLineEdit(QStringLiteral("Edit1"), this), "Edit1", {8, 8, 121, 21});
+    Button1 = placed(new QPushButton(QStringLiteral("Button1"), this), "Button1", {8, 40, 75, 25});
+    platform::connectHandler(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+}
+
+void TForm2::Button1Click()
+{
+    ModelWriter(m_connection, m_query).save(*m_model.RootLevel);
+    hide();
 }

@@ -2,10 +2,30 @@
 
 #include <QWidget>
 
+struct DiagramState;
+class QLineEdit;
+class QPushButton;
+
+namespace platform {
+class Connection;
+class Query;
+} // namespace platform
+
 // Holds the save command; never shown.
 class TForm2 : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TForm2(QWidget *parent = nullptr);
+    TForm2(DiagramState &model, platform::Connection &connection, platform::Query &query, QWidget *parent = nullptr);
+
+    QLineEdit *Edit1;
+    QPushButton *Button1;
+
+    // The save: the whole model into the open model database.
+    void Button1Click();
+
+private:
+    DiagramState &m_model;
+    platform::Connection &m_connection;
+    platform::Query &m_query;
 };

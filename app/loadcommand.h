@@ -1,0 +1,39 @@
+#pragma once
+
+#include "edit/editcontext.h"
+
+#include <functional>
+
+class QWidget;
+struct OpenedModel;
+
+namespace platform {
+class Connection;
+class OpenDialog;
+} // namespace platform
+
+// "Load": picks a model database, reads it whole on a connection of its
+// own and only then lets it take the place of the model and connection in
+// use. A failed load changes nothing; a database that holds no model
+// connects and keeps the model on screen, so a drawn model can be saved
+// into a new file.
+class LoadCommand
+{
+public:
+    LoadCommand(const EditContext &context, platform::OpenDialog &dialog, platform::Connection &connection,
+                std::function<void()> hideModelDialogs)
+        : m_context(context), m_dialog(dialog), m_connection(connection),
+          m_hideModelDialogs(std::move(hideModelDialogs))
+    {
+    }
+
+    void run(QWidget *dialogParent);
+
+private:
+    void show(OpenedModel &opened);
+
+    EditContext m_context;
+    platform::OpenDialog &m_dialog;
+    platform::Connection &m_connection;
+    std::function<void()> m_hideModelDialogs;
+};

@@ -1,0 +1,49 @@
+#include "storage/modelfile.h"
+
+#include "platform/database.h"
+#include "platform/error.h"
+#include "storage/schema.h"
+#include "storage/snapshot.h"
+
+#include <QFile>
+
+OpenedModel OpenModel(const QString &path)
+{
+    OpenedModel opened;
+    opened.connection = std::make_unique<platform::Connection>();
+    platform::Connection &c = *opened.connection;
+    c.setConnectionString(platform::Connection::connectionStringFor(path));
+    c.Open();
+    platform::Query query(c);
+    TableSnapshot rows(c, query);
+    opened.model = ModelReader(rows).read();
+    return opened;
+}
+
+void CreateModelDatabase(const QString &path)
+{
+    QFile file(path);
+    // NewOnly fails when the path exists, even if it appeared a moment ago.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw platform::Error(file.exists() ? QStringLiteral("%1 already exists; a new model database is never "
+                                                             "written over a file.").arg(path)
+                                            : QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
+    file.close();
+    try {
+        platform::Connection c;
+        c.setConnectionString(platform::Connection::connectionStringFor(path));
+        c.Open();
+        platform::Query q(c);
+        c.BeginTrans();
+        // The Create statements of a save, without the Drops: nothing is there yet.
+        const auto &statements = TableStatements();
+        for (size_t i = 1; i < statements.size(); i += 2) {
+            q.SQL = QStringList{statements[i]};
+            q.ExecSQL();
+        }
+        c.CommitTrans();
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+}

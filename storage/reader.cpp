@@ -1,0 +1,160 @@
+#include "storage/reader.h"
+
+#include "platform/error.h"
+#include "storage/columns.h"
+#include "storage/identifiers.h"
+
+namespace {
+
+[[noreturn]] void overCapacity(const QString &what)
+{
+    throw platform::Error(QStringLiteral("The model was not loaded: ") + what);
+}
+
+QString levelName(const list &level)
+{
+    return level.LevelID.isEmpty() ? QStringLiteral("the root level")
+                                   : QStringLiteral("the level of process ") + level.LevelID;
+}
+
+} // namespace
+
+bool LoadedModel::empty() const
+{
+    for (const ElementSlot &slot : RootLevel->ElementSlots)
+        if (slot.Used)
+            return false;
+    return true;
+}
+
+LoadedModel ModelReader::read()
+{
+    m_model = LoadedModel();
+    ReadLevel(*m_model.RootLevel, QString());
+    return std::move(m_model);
+}
+
+void ModelReader::ReadLevel(list &level, const QString &prefix)
+{
+    const QString switchSuffix = KindSuffix(Switch);
+    const QString processSuffix = KindSuffix(Process);
+
+    for (int n = 1;; ++n) {
+        const auto row = m_rows.object(prefix + QString::number(n) + switchSuffix);
+        if (!row)
+            break;
+        place(level, *row, Switch, row->ID);
+    }
+
+    for (int n = 1;; ++n) {
+        const auto row = m_rows.object(prefix + QString::number(n));
+        if (!row)
+            break;
+        ElementSlot &slot = place(level, *row, Object, row->ID);
+        if (!row->TableName.isEmpty())
+            readTable(slot);
+    }
+
+    for (int n = 1;; ++n) {
+        const QString stem = prefix + QString::number(n);
+        const auto row = m_rows.object(stem + processSuffix);
+        if (!row)
+            break;
+        body &p = *place(level, *row, Process, DecodeStoredID(row->ID).ID).Element;
+        // A child level that holds only switches is found too: a save
+        // writes it, so a load must not lose it.
+        const QString under = stem + QStringLiteral(".1");
+        if (under.size() + 1 > StoredIDWidth)
+            overCapacity(QStringLiteral("the tree below process ") + p.ID
+                         + QStringLiteral(" is deeper than a stored ID of %1 characters can name.").arg(StoredIDWidth));
+        if (m_rows.anyObject({under, under + processSuffix, under + switchSuffix})) {
+            p.Child = NewLevel(&level, p.ID);
+            p.Decomposed = 1;
+            ReadLevel(*p.Child, p.ID + QLatin1Char('.'));
+        }
+    }
+
+    readArches(level);
+}
+
+ElementSlot &ModelReader::place(list &level, const ObjectRow &row, int kind, const QString &id)
+{
+    const auto i = FirstFreeSlot(level);
+    if (!i)
+        overCapacity(QStringLiteral("%1 holds more than %2 elements (the row \"").arg(levelName(level)).arg(MaxElements)
+                     + row.ID + QStringLiteral("\" does not fit)."));
+    DeselectAll(level);
+    ElementSlot &slot = level.ElementSlots[*i];
+    slot.Element = std::make_unique<body>();
+    slot.Used = 1;
+    body &e = *slot.Element;
+    SetupElement(e, row.X, row.Y, row.Length, row.Width, kind);
+    e.Selected = 1;
+    e.ID = id;
+    e.UpperName = row.UpperName;
+    e.LowerName = row.LowerName;
+    e.SwitchNum = row.SwitchNum;
+    if (kind == Object && !row.TableName.isEmpty()) {
+        e.TableName = row.TableName;
+        e.TableMade = 1;
+    }
+    return slot;
+}
+
+void ModelReader::readTable(ElementSlot &slot)
+{
+    body &e = *slot.Element;
+    const QStringList names = m_rows.fieldNames(e.TableName);
+    if (names.size() > MaxFields)
+        overCapacity(QStringLiteral("the table \"") + e.TableName
+                     + QStringLiteral("\" has %1 columns, a designed table at most %2.").arg(names.size()).arg(MaxFields));
+    if (m_model.TableCount >= MaxTableSlots)
+        overCapacity(QStringLiteral("it has more than %1 objects with a designed table.").arg(MaxTableSlots));
+    e.FieldCount = int(names.size());
+    m_model.TableSlots[m_model.TableCount++] = &slot;
+    for (int f = 0; f < e.FieldCount; ++f) {
+        e.FieldNames[f] = names[f];
+        const QStringList keys = m_rows.keysOf(e.TableName + QLatin1Char('.') + names[f]);
+        if (keys.size() > MaxForeignKeys)
+            overCapacity(QStringLiteral("the field \"") + e.TableName + QLatin1Char('.') + names[f]
+                         + QStringLiteral("\" has %1 foreign keys, a field at most %2.").arg(keys.size()).arg(MaxForeignKeys));
+        e.ForeignKeyCounts[f] = int(keys.size());
+        for (int k = 0; k < keys.size(); ++k)
+            e.ForeignKeys[f][k] = keys[k];
+    }
+}
+
+void ModelReader::readArches(list &level)
+{
+    int a = 0;
+    for (ElementSlot &slot : level.ElementSlots) {
+        if (!slot.Used || slot.Element->Kind != Object)
+            continue;
+        for (const ArchRow &row : m_rows.archesOf(slot.Element->ID)) {
+            body *first = FindElement(level, row.FirstObj_ID);
+            body *second = FindElement(level, row.SecondObj_ID);
+            // An end that names nothing on this level cannot be drawn.
+            if (!first || !second)
+                continue;
+            if (a >= MaxArches)
+                overCapacity(QStringLiteral("%1 holds more than %2 arches.").arg(levelName(level)).arg(MaxArches));
+            Arch &arch = level.ArchSlots[a++];
+            arch.FirstShiftX = row.FirstShiftX;
+            arch.FirstShiftY = row.FirstShiftY;
+            arch.SecondShiftX = row.SecondShiftX;
+            arch.SecondShiftY = row.SecondShiftY;
+            arch.Used = 1;
+            arch.First = first;
+            arch.Second = second;
+        }
+    }
+}
+
+body *FindElement(list &level, const QString &storedId)
+{
+    const DecodedID wanted = DecodeStoredID(storedId);
+    for (ElementSlot &slot : level.ElementSlots)
+        if (slot.Used && slot.Element->Kind == wanted.Kind && slot.Element->ID == wanted.ID)
+            return slot.Element.get();
+    return nullptr;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+#include <vector>
+
+// One row of Objects, as a load reads it by position.
+struct ObjectRow
+{
+    QString ID;
+    QString UpperName;
+    QString LowerName;
+    QString TableName;
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Length = 0;
+    int SwitchNum = 0;
+};
+
+// One row of Arches.
+struct ArchRow
+{
+    QString FirstObj_ID;
+    QString SecondObj_ID;
+    int FirstShiftX = 0;
+    int FirstShiftY = 0;
+    int SecondShiftX = 0;
+    int SecondShiftY = 0;
+};
+
+// Rows as the engine returned them, columns by position. A row too short
+// for its table, or a number column that is not a 32-bit integer, is
+// refused with the row named; a NULL text reads as empty.
+ObjectRow ObjectRowFrom(const std::vector<QVariant> &columns);
+ArchRow ArchRowFrom(const std::vector<QVariant> &columns);
+QString TextFrom(const QVariant &value);
+
+// The keyed reads a load makes of a stored model.
+class StoredRows
+{
+public:
+    virtual ~StoredRows() = default;
+
+    // The first Objects row with this ID.
+    virtual std::optional<ObjectRow> object(const QString &id) = 0;
+    // Whether an Objects row has any of these IDs.
+    virtual bool anyObject(const QStringList &ids) = 0;
+    // The Arches rows with this ID at either end, in table order.
+    virtual std::vector<ArchRow> archesOf(const QString &id) = 0;
+    // SecondField of the Relations rows with this FirstField, in table order.
+    virtual QStringList keysOf(const QString &firstField) = 0;
+    // The column names of a table in the order the database lists them;
+    // none when there is no such table.
+    virtual QStringList fieldNames(const QString &table) = 0;
+};

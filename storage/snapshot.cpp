@@ -1,0 +1,91 @@
+#include "storage/snapshot.h"
+
+#include "platform/database.h"
+#include "platform/error.h"
+
+namespace {
+
+std::vector<std::vector<QVariant>> readTable(platform::Query &q, const char *table, int columns)
+{
+    q.Close();
+    q.SQL.clear();
+    q.SQL << QStringLiteral("Select * from %1").arg(QLatin1String(table));
+    q.clearParameters();
+    q.Open();
+    if (q.FieldCount() < columns)
+        throw platform::Error(QStringLiteral("The model was not loaded: the table %1 has %2 columns, %3 are needed.")
+                                  .arg(QLatin1String(table))
+                                  .arg(q.FieldCount())
+                                  .arg(columns));
+    std::vector<std::vector<QVariant>> rows;
+    rows.reserve(q.RecordCount());
+    for (q.First(); !q.Eof(); q.Next()) {
+        std::vector<QVariant> row(columns);
+        for (int i = 0; i < columns; ++i)
+            row[i] = q.FieldValue(i);
+        rows.push_back(std::move(row));
+    }
+    q.Close();
+    return rows;
+}
+
+} // namespace
+
+TableSnapshot::TableSnapshot(platform::Connection &connection, platform::Query &query) : m_connection(connection)
+{
+    m_objects = readTable(query, "Objects", 9);
+    m_arches = readTable(query, "Arches", 6);
+    const auto relations = readTable(query, "Relations", 2);
+
+    // A NULL key matches no keyed query, so it is not indexed.
+    for (size_t i = 0; i < m_objects.size(); ++i)
+        if (!m_objects[i][0].isNull() && !m_firstObject.contains(TextFrom(m_objects[i][0])))
+            m_firstObject.insert(TextFrom(m_objects[i][0]), i);
+    for (size_t i = 0; i < m_arches.size(); ++i) {
+        const QVariant &first = m_arches[i][0];
+        const QVariant &second = m_arches[i][1];
+        if (!first.isNull())
+            m_archesAt[TextFrom(first)].push_back(i);
+        if (!second.isNull() && (first.isNull() || TextFrom(first) != TextFrom(second)))
+            m_archesAt[TextFrom(second)].push_back(i);
+    }
+    for (const auto &row : relations)
+        if (!row[0].isNull())
+            m_keys[TextFrom(row[0])].append(TextFrom(row[1]));
+}
+
+std::optional<ObjectRow> TableSnapshot::object(const QString &id)
+{
+    const auto it = m_firstObject.constFind(id);
+    if (it == m_firstObject.cend())
+        return std::nullopt;
+    return ObjectRowFrom(m_objects[*it]);
+}
+
+bool TableSnapshot::anyObject(const QStringList &ids)
+{
+    for (const QString &id : ids)
+        if (m_firstObject.contains(id))
+            return true;
+    return false;
+}
+
+std::vector<ArchRow> TableSnapshot::archesOf(const QString &id)
+{
+    std::vector<ArchRow> rows;
+    const auto it = m_archesAt.constFind(id);
+    if (it != m_archesAt.cend())
+        for (size_t i : *it)
+            rows.push_back(ArchRowFrom(m_arches[i]));
+    return rows;
+}
+
+QStringList TableSnapshot::keysOf(const QString &firstField)
+{
+    return m_keys.value(firstField);
+}
+
+QStringList TableSnapshot::fieldNames(const QString &table)
+{
+    return m_connection.GetFieldNames(table);
+}
