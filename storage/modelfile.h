@@ -1,12 +1,9 @@
 #pragma once
 
+#include "platform/database.h"
 #include "storage/reader.h"
 
 #include <memory>
-
-namespace platform {
-class Connection;
-}
 
 // A model database opened on a connection of its own and read whole. The
 // caller lets it take the place of the model and connection in use only

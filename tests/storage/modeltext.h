@@ -1,0 +1,24 @@
+#pragma once
+
+#include "model/model.h"
+
+#include <QString>
+#include <memory>
+
+// Models written as text, so that a table of cases can hold them.
+//
+//   level := item* ('|' arch*)?      arch := slot '>' slot
+//   item  := '_'                      a free slot
+//          | 'P' ('(' level ')')?     a process, decomposed when a child follows
+//          | 'O' ('[' table (':' field ('>' key (',' key)*)?)* ']')?
+//          | 'S' number               a switch with its SwitchNum
+//
+// "P(O P) O | 1>0": a decomposed process whose child holds an object and a
+// process, an object, and an arch from the object to the process. Elements
+// get distinct places, sizes and names from their slot and level.
+std::unique_ptr<list> ModelFromText(const QString &text);
+
+// Everything a load gives back, level by level depth-first: each used slot
+// with its kind, ID, names, box, switch, selection and table, and each used
+// arch with its ends and shifts. Two models load alike when their texts match.
+QString DescribeModel(const list &root);

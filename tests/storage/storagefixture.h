@@ -1,0 +1,29 @@
+#pragma once
+
+#include "model/model.h"
+#include "storage/rows.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+class Connection;
+class Query;
+} // namespace platform
+
+// A new model database (the three tables, no rows) at path.
+QString NewModelFile(const QString &path);
+// Saves the model into the file through the real writer.
+void SaveModel(const QString &path, list &root);
+// The rows of a table in insertion order, columns joined by "|", NULL as "NULL".
+QStringList RowsOf(const QString &path, const QString &table);
+// Runs statements on the file outside the code under test.
+void ExecOn(const QString &path, const QStringList &statements);
+// The load's result as text (DescribeModel), or "refused: " and the message.
+QString LoadedText(const QString &path);
+// The same read through one keyed query per element, as the rows are asked
+// for one by one; the fast reader must give the same answers.
+QString KeyedLoadedText(const QString &path);
+
+// The text of the error f throws, or "<no error>".
+QString ErrorOf(const std::function<void()> &f);

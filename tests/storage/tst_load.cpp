@@ -1,0 +1,295 @@
+#include "modeltext.h"
+#include "storagefixture.h"
+
+#include "storage/modelfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// An Objects row with the given ID; the names and box follow from the ID.
+QString obj(const QString &id, const QString &table = QString(), const QString &name = QString())
+{
+    return QStringLiteral("insert into Objects values ('%1', '%2', '', '%3', 10, 20, 30, 40, 0)")
+        .arg(id, name.isEmpty() ? QStringLiteral("n") + id : name, table);
+}
+
+QString arch(const QString &from, const QString &to, const QString &shifts = QStringLiteral("1, 2, 3, 4"))
+{
+    return QStringLiteral("insert into Arches values ('%1', '%2', %3)").arg(from, to, shifts);
+}
+
+QString relation(const QString &field, const QString &key)
+{
+    return QStringLiteral("insert into Relations values ('%1', '%2')").arg(field, key);
+}
+
+QStringList many(int count, const std::function<QString(int)> &statement)
+{
+    QStringList list;
+    for (int i = 1; i <= count; ++i)
+        list << statement(i);
+    return list;
+}
+
+// A level per line: its ID, then each used slot as slot, kind letter, ID,
+// the name when it is not the default, * for selected, + for decomposed and
+// the table with its fields and keys; then each arch as slot:first>second.
+void summarize(const list &l, QStringList &out)
+{
+    static const char kinds[] = "OPS";
+    QString line = QLatin1Char('\'') + l.LevelID + QStringLiteral("':");
+    for (int i = 0; i < MaxElements; ++i) {
+        if (!l.ElementSlots[i].Used)
+            continue;
+        const body &e = *l.ElementSlots[i].Element;
+        line += QStringLiteral(" %1%2").arg(i).arg(QLatin1Char(kinds[e.Kind])) + e.ID;
+        const QString defaultName = QStringLiteral("n") + e.ID + (e.Kind == Process ? QStringLiteral("п") : QString());
+        if (e.UpperName != defaultName)
+            line += QLatin1Char('"') + e.UpperName + QLatin1Char('"');
+        if (e.Selected)
+            line += QLatin1Char('*');
+        if (e.Decomposed)
+            line += QLatin1Char('+');
+        if (e.TableMade) {
+            QStringList fields;
+            for (int f = 0; f < e.FieldCount; ++f) {
+                QStringList keys{e.FieldNames[f]};
+                for (int k = 0; k < e.ForeignKeyCounts[f]; ++k)
+                    keys << e.ForeignKeys[f][k];
+                fields << keys.join(QLatin1Char('>'));
+            }
+            line += QLatin1Char('{') + e.TableName + QLatin1Char(':') + fields.join(QLatin1Char(',')) + QLatin1Char('}');
+        }
+    }
+    const auto slotOf = [&l](const body *e) {
+        for (int i = 0; i < MaxElements; ++i)
+            if (l.ElementSlots[i].Element.get() == e)
+                return i;
+        return -1;
+    };
+    for (int i = 0; i < MaxArches; ++i) {
+        const Arch &a = l.ArchSlots[i];
+        if (a.Used)
+            line += QStringLiteral(" | %1:%2>%3 %4,%5,%6,%7")
+                        .arg(i)
+                        .arg(slotOf(a.First))
+                        .arg(slotOf(a.Second))
+                        .arg(a.FirstShiftX)
+                        .arg(a.FirstShiftY)
+                        .arg(a.SecondShiftX)
+                        .arg(a.SecondShiftY);
+    }
+    out << line;
+    for (const ElementSlot &s : l.ElementSlots)
+        if (s.Used && s.Element->Decomposed) {
+            QVERIFY(s.Element->Child->Parent == &l);
+            summarize(*s.Element->Child, out);
+        }
+}
+
+} // namespace
+
+class TestLoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_file = NewModelFile(m_dir.filePath(QStringLiteral("model-%1.db").arg(++m_count)));
+    }
+
+    void readsByOrdinal_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("levels");
+        QTest::addColumn<int>("tables");
+        QTest::newRow("three empty tables") << QStringList{} << QStringList{"'':"} << 0;
+        QTest::newRow("switches, objects, then processes")
+            << QStringList{obj("1п"), obj("2п"), obj("1"), obj("1s")} << QStringList{"'': 0S1s 1O1 2P1 3P2*"} << 0;
+        QTest::newRow("a child level") << QStringList{obj("1п"), obj("1.1")}
+                                       << QStringList{"'': 0P1*+", "'1': 0O1.1*"} << 0;
+        QTest::newRow("a gap ends the kind") << QStringList{obj("1п"), obj("1.2"), obj("3"), obj("1")}
+                                             << QStringList{"'': 0O1 1P1*"} << 0;
+        QTest::newRow("a child of switches only") << QStringList{obj("1п"), obj("1.1s"), obj("1.2s")}
+                                                  << QStringList{"'': 0P1*+", "'1': 0S1.1s 1S1.2s*"} << 0;
+        QTest::newRow("the first of equal IDs")
+            << QStringList{obj("1", {}, "first"), obj("1", {}, "second")} << QStringList{"'': 0O1\"first\"*"} << 0;
+        QTest::newRow("an arch with its shifts") << QStringList{obj("1"), obj("1п"), arch("1", "1п", "10, 20, 0, 0")}
+                                                 << QStringList{"'': 0O1 1P1* | 0:0>1 10,20,0,0"} << 0;
+        QTest::newRow("an arch from a switch alternative")
+            << QStringList{obj("1s"), obj("1"), arch("1s", "1", "10, 20, -10, 0")}
+            << QStringList{"'': 0S1s 1O1* | 0:0>1 10,20,-10,0"} << 0;
+        QTest::newRow("ends told apart by kind")
+            << QStringList{obj("1"), obj("2"), obj("1п"), obj("2п"), arch("2", "2п"), arch("1", "1п")}
+            << QStringList{"'': 0O1 1O2 2P1 3P2* | 0:0>2 1,2,3,4 | 1:1>3 1,2,3,4"} << 0;
+        QTest::newRow("arches of a child level")
+            << QStringList{obj("1п"), obj("1.1"), obj("1.1s"), arch("1.1", "1.1s"), arch("1", "1п")}
+            << QStringList{"'': 0P1*+", "'1': 0S1.1s 1O1.1* | 0:1>0 1,2,3,4"} << 0;
+        QTest::newRow("an end that names nothing is skipped")
+            << QStringList{obj("1"), obj("1п"), arch("1", "7п"), arch("1.1", "1"), arch("1", "1п")}
+            << QStringList{"'': 0O1 1P1* | 0:0>1 1,2,3,4"} << 0;
+        // Every arch joins one object; one between two objects is asked for twice.
+        QTest::newRow("an arch of two objects") << QStringList{obj("1"), obj("2"), arch("1", "2")}
+                                                << QStringList{"'': 0O1 1O2* | 0:0>1 1,2,3,4 | 1:0>1 1,2,3,4"} << 0;
+        QTest::newRow("a designed table with its keys")
+            << QStringList{obj("1", "Staff"), "create table Staff([ID] int, [Dept] int)",
+                           relation("Staff.Dept", "Depts.ID"), relation("Staff.Dept", "Units.Code"),
+                           relation("Other.Dept", "X.ID")}
+            << QStringList{"'': 0O1*{Staff:ID,Dept>Depts.ID>Units.Code}"} << 1;
+        QTest::newRow("a table the file lacks") << QStringList{obj("1", "Ghost"), obj("2", "Staff"),
+                                                               "create table Staff(ID int)"}
+                                                << QStringList{"'': 0O1{Ghost:} 1O2*{Staff:ID}"} << 2;
+        QTest::newRow("NULL texts read as empty")
+            << QStringList{"insert into Objects values ('1', NULL, NULL, NULL, 1, 2, 3, 4, 0)"}
+            << QStringList{"'': 0O1\"\"*"} << 0;
+    }
+
+    void readsByOrdinal()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, levels);
+        QFETCH(int, tables);
+        ExecOn(m_file, rows);
+        OpenedModel opened = OpenModel(m_file);
+        QStringList out;
+        summarize(*opened.model.RootLevel, out);
+        QCOMPARE(out, levels);
+        QCOMPARE(opened.model.TableCount, tables);
+        for (int i = 0; i < tables; ++i)
+            QVERIFY(opened.model.TableSlots[i]->Element->TableMade);
+        QCOMPARE(opened.model.empty(), rows.isEmpty());
+        QVERIFY(opened.connection->Connected());
+        // The one-pass reader answers as the keyed queries do.
+        QCOMPARE(LoadedText(m_file), KeyedLoadedText(m_file));
+    }
+
+    void refusesWhatItCannotRead_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("message");
+        const QString row = QStringLiteral("insert into Objects values ('1п', '', '', '', %1, 0, 0, 0, 0)");
+        QTest::newRow("text in X") << QStringList{row.arg("'abc'")} << "row Objects \"1п\" holds \"abc\" in its column X";
+        QTest::newRow("real in X") << QStringList{row.arg("2.5")} << "holds \"2.5\" in its column X";
+        QTest::newRow("NULL in X") << QStringList{row.arg("NULL")} << "holds NULL in its column X";
+        QTest::newRow("beyond 32 bits") << QStringList{row.arg("4294967296")} << "not a 32-bit integer";
+        QTest::newRow("text in a shift") << QStringList{obj("1"), obj("1п"), arch("1", "1п", "1, 'a', 3, 4")}
+                                         << "row Arches \"1\" to \"1п\" holds \"a\" in its column FirstShiftY";
+        QTest::newRow("257 elements on a level") << many(257, [](int i) { return obj(QString::number(i)); })
+                                                 << "the root level holds more than 256 elements";
+        QTest::newRow("257 arches on a level")
+            << QStringList{obj("1.1"), obj("1.1п"), obj("1п")} + many(257, [](int) { return arch("1.1", "1.1п"); })
+            << "the level of process 1 holds more than 256 arches";
+        QTest::newRow("a table of 33 columns")
+            << QStringList{obj("1", "Wide"), "create table Wide(" + many(33, [](int i) {
+                               return QStringLiteral("c%1 int").arg(i);
+                           }).join(',') + ")"}
+            << "the table \"Wide\" has 33 columns";
+        QTest::newRow("5 keys of a field") << QStringList{obj("1", "T"), "create table T(ID int)"}
+                                                  + many(5, [](int i) { return relation("T.ID", QString::number(i)); })
+                                           << "the field \"T.ID\" has 5 foreign keys";
+        QTest::newRow("257 designed tables")
+            << QStringList{"create table T(ID int)", obj("1п")} + many(200, [](int i) { return obj(QString::number(i), "T"); })
+                   + many(57, [](int i) { return obj(QStringLiteral("1.%1").arg(i), "T"); })
+            << "more than 256 objects with a designed table";
+    }
+
+    void refusesWhatItCannotRead()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, message);
+        ExecOn(m_file, rows);
+        const QString error = ErrorOf([&] { OpenModel(m_file); });
+        QVERIFY2(error.contains(message), qPrintable(error));
+        QVERIFY2(error.startsWith(QLatin1String("The model was not loaded")), qPrintable(error));
+    }
+
+    void refusesFilesThatHoldNoModel_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // the file's bytes; "-" for no file
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing file") << QByteArray("-") << QStringList{} << "Could not find file";
+        QTest::newRow("not a database") << QByteArray("Objects;Arches\n1п;1\n") << QStringList{}
+                                        << "Unrecognized database format";
+        QTest::newRow("empty file") << QByteArray() << QStringList{} << "no such table: Objects";
+        QTest::newRow("no Arches") << QByteArray("new") << QStringList{"drop table Arches"} << "no such table: Arches";
+        QTest::newRow("no Relations") << QByteArray("new") << QStringList{"drop table Relations"}
+                                      << "no such table: Relations";
+        QTest::newRow("too few columns") << QByteArray("new")
+                                         << QStringList{"drop table Objects", "create table Objects(ID, X, Y)"}
+                                         << "the table Objects has 3 columns, 9 are needed";
+    }
+
+    void refusesFilesThatHoldNoModel()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, statements);
+        QFETCH(QString, message);
+        const QString path = m_dir.filePath(QStringLiteral("odd-%1.db").arg(m_count));
+        if (content == "new")
+            NewModelFile(path);
+        else if (content != "-") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        if (!statements.isEmpty())
+            ExecOn(path, statements);
+        const QString error = ErrorOf([&] { OpenModel(path); });
+        QVERIFY2(error.contains(message), qPrintable(error));
+    }
+
+    // Save, load and save again: the same rows; the loaded model is the
+    // saved one regrouped by kind and renumbered, and the keyed reads agree.
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::newRow("every kind on three levels")
+            << "P(O S2 P(S-4 O[Orders:ID:Client>Clients.ID] O | 1>0 2>0) | 0>1) O S3 _ P() O[Clients:ID] | 1>0 5>2 1>4";
+        QTest::newRow("many levels") << "P(P(P(O P(O)))) P(O) P(S2) O | 3>0 3>1 3>2";
+    }
+
+    void roundTrip()
+    {
+        QFETCH(QString, model);
+        auto root = ModelFromText(model);
+        SaveModel(m_file, *root);
+        const QStringList designed{"create table Orders(ID int, Client int)", "create table Clients(ID int)"};
+        ExecOn(m_file, designed);
+        const QString tables[] = {"Objects", "Arches", "Relations"};
+        QStringList first;
+        for (const QString &t : tables)
+            first << RowsOf(m_file, t);
+
+        OpenedModel opened = OpenModel(m_file);
+        const QString second = m_dir.filePath(QStringLiteral("again-%1.db").arg(m_count));
+        NewModelFile(second);
+        ExecOn(second, designed);
+        SaveModel(second, *opened.model.RootLevel);
+        QStringList again;
+        for (const QString &t : tables)
+            again << RowsOf(second, t);
+        std::sort(first.begin(), first.end());
+        std::sort(again.begin(), again.end());
+        QCOMPARE(again, first);
+        QCOMPARE(LoadedText(m_file), KeyedLoadedText(m_file));
+        // A loaded model is grouped by kind already: its next round keeps the order too.
+        const QString third = m_dir.filePath(QStringLiteral("third-%1.db").arg(m_count));
+        NewModelFile(third);
+        SaveModel(third, *OpenModel(second).model.RootLevel);
+        for (const QString &t : tables)
+            QCOMPARE(RowsOf(third, t), RowsOf(second, t));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_file;
+    int m_count = 0;
+};
+
+QTEST_MAIN(TestLoad)
+#include "tst_load.moc"

@@ -1,0 +1,195 @@
+#include "modeltext.h"
+#include "storagefixture.h"
+
+#include "storage/identifiers.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QStringList column(const QStringList &rows, int index)
+{
+    QStringList values;
+    for (const QString &row : rows)
+        values << row.section(QLatin1Char('|'), index, index);
+    return values;
+}
+
+QStringList pairs(const QStringList &rows)
+{
+    QStringList values;
+    for (const QString &row : rows)
+        values << row.section(QLatin1Char('|'), 0, 0) + QLatin1Char('>') + row.section(QLatin1Char('|'), 1, 1);
+    return values;
+}
+
+} // namespace
+
+class TestSave : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_file = NewModelFile(m_dir.filePath(QStringLiteral("model-%1.db").arg(++m_count)));
+    }
+
+    void rowsInOrder_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QStringList>("objects");
+        QTest::addColumn<QStringList>("arches");
+        QTest::addColumn<QStringList>("relations");
+        QTest::newRow("empty model") << "" << QStringList{} << QStringList{} << QStringList{};
+        QTest::newRow("kinds numbered apart") << "P O S3 P" << QStringList{"1п", "1", "1s", "2п"} << QStringList{}
+                                              << QStringList{};
+        QTest::newRow("free slots do not count") << "P O _ P S-2 O" << QStringList{"1п", "1", "2п", "1s", "2"}
+                                                 << QStringList{} << QStringList{};
+        QTest::newRow("a subtree before its process") << "P(O P) O | 1>0" << QStringList{"1.1", "1.1п", "1п", "1"}
+                                                      << QStringList{"1>1п"} << QStringList{};
+        QTest::newRow("an empty child level writes nothing") << "P()" << QStringList{"1п"} << QStringList{}
+                                                             << QStringList{};
+        QTest::newRow("a switch inside process 2") << "P P(S2)" << QStringList{"1п", "2.1s", "2п"} << QStringList{}
+                                                   << QStringList{};
+        QTest::newRow("three levels")
+            << "P O P(P(S3) _ _ _ _ O) S2 O"
+            << QStringList{"1п", "1", "2.1.1s", "2.1п", "2.1", "2п", "1s", "2"} << QStringList{} << QStringList{};
+        QTest::newRow("an arch at a switch of a child level")
+            << "P(O S2 | 0>1)" << QStringList{"1.1", "1.1s", "1п"} << QStringList{"1.1>1.1s"} << QStringList{};
+        QTest::newRow("arches in slot order, ends renumbered")
+            << "O _ P O S4 | 3>2 0>2 4>3" << QStringList{"1", "1п", "2", "1s"}
+            << QStringList{"2>1п", "1>1п", "1s>2"} << QStringList{};
+        QTest::newRow("keys before their object's row")
+            << "O[Staff:ID:Dept>Depts.ID,Units.Code] O[Depts:ID]" << QStringList{"1", "2"} << QStringList{}
+            << QStringList{"Staff.Dept>Depts.ID", "Staff.Dept>Units.Code"};
+    }
+
+    void rowsInOrder()
+    {
+        QFETCH(QString, model);
+        QFETCH(QStringList, objects);
+        QFETCH(QStringList, arches);
+        QFETCH(QStringList, relations);
+        auto root = ModelFromText(model);
+        SaveModel(m_file, *root);
+        QCOMPARE(column(RowsOf(m_file, QStringLiteral("Objects")), 0), objects);
+        QCOMPARE(pairs(RowsOf(m_file, QStringLiteral("Arches"))), arches);
+        QCOMPARE(pairs(RowsOf(m_file, QStringLiteral("Relations"))), relations);
+    }
+
+    void rowsHoldEveryColumn()
+    {
+        auto root = ModelFromText(QStringLiteral("P O[Staff:ID] S-3 | 1>0"));
+        body &object = *root->ElementSlots[1].Element;
+        // A table name left over without a made table is not stored.
+        body &process = *root->ElementSlots[0].Element;
+        process.TableName = QStringLiteral("Stale");
+        SaveModel(m_file, *root);
+        QCOMPARE(RowsOf(m_file, QStringLiteral("Objects")),
+                 (QStringList{"1п|Имя 0-0|action 0||10|10|70|110|0", "1|Имя 0-1||Staff|150|10|71|110|0",
+                              "1s||||290|10|100|50|-3"}));
+        QCOMPARE(RowsOf(m_file, QStringLiteral("Arches")), QStringList{"1|1п|1|0|-1|0"});
+        QCOMPARE(object.SlotIndex, 1);
+    }
+
+    void savingChangesNothingInMemoryButSlotIndex()
+    {
+        // Processes 1, 2, 3; the 2nd deleted and a new one shown as 3 in its slot.
+        auto root = ModelFromText(QStringLiteral("P P P"));
+        const QStringList shown{"1", "3", "3"};
+        for (int i = 0; i < 3; ++i)
+            root->ElementSlots[i].Element->ID = shown[i];
+        const QString before = DescribeModel(*root);
+        SaveModel(m_file, *root);
+        QCOMPARE(column(RowsOf(m_file, QStringLiteral("Objects")), 0), (QStringList{"1п", "2п", "3п"}));
+        QCOMPARE(DescribeModel(*root), before);
+        const QStringList first = RowsOf(m_file, QStringLiteral("Objects"));
+        SaveModel(m_file, *root);
+        QCOMPARE(RowsOf(m_file, QStringLiteral("Objects")), first);
+    }
+
+    void textsAreStoredAsTheyAre_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("apostrophe") << "O'Neil";
+        QTest::newRow("statement-like") << "x'); Drop Table Objects; --";
+        QTest::newRow("brackets and quotes") << "[Имя] \"кавычки\" `b`";
+        QTest::newRow("placeholder-like") << ":ID %1 ?";
+        QTest::newRow("beyond the basic plane") << "Заказ 📦";
+        QTest::newRow("empty") << "";
+    }
+
+    void textsAreStoredAsTheyAre()
+    {
+        QFETCH(QString, name);
+        auto root = ModelFromText(QStringLiteral("P"));
+        root->ElementSlots[0].Element->UpperName = name;
+        SaveModel(m_file, *root);
+        QCOMPARE(RowsOf(m_file, QStringLiteral("Objects")).value(0).section(QLatin1Char('|'), 1, 1), name);
+        // Texts are UTF-8 texts, never NULL: "п" is the two bytes D0 BF.
+        ExecOn(m_file, {QStringLiteral("create table Probe as select hex(ID) h, typeof(UpperName) t, "
+                                       "typeof(TableName) u from Objects")});
+        QCOMPARE(RowsOf(m_file, QStringLiteral("Probe")), QStringList{"31D0BF|text|text"});
+    }
+
+    void refusedSaveKeepsTheFormerModel_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("longText"); // where the over-long text goes
+        QTest::addColumn<QString>("message");
+        QTest::newRow("name of 256") << "P O" << "name" << "the object \"";
+        QTest::newRow("table name of 256") << "P O[x:ID>a.ID]" << "table" << "Objects.TableName";
+        QTest::newRow("key of 256") << "P O[Staff:ID>x]" << "key" << "Relations.SecondField";
+        // Each level below the root adds two characters: 26 levels make 52.
+        QTest::newRow("stored ID of 52") << QStringLiteral("P(").repeated(25) + "O" + QStringLiteral(")").repeated(25)
+                                         << "" << "Objects.ID";
+    }
+
+    void refusedSaveKeepsTheFormerModel()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, longText);
+        QFETCH(QString, message);
+        auto former = ModelFromText(QStringLiteral("O S2 P(O) | 0>1"));
+        SaveModel(m_file, *former);
+        const QStringList rows = RowsOf(m_file, QStringLiteral("Objects")) + RowsOf(m_file, QStringLiteral("Arches"));
+
+        auto root = ModelFromText(model);
+        body &last = *root->ElementSlots[1].Element;
+        const QString tooLong = QStringLiteral("x").repeated(256);
+        if (longText == QLatin1String("name"))
+            last.UpperName = tooLong;
+        else if (longText == QLatin1String("table"))
+            last.TableName = tooLong;
+        else if (longText == QLatin1String("key"))
+            last.ForeignKeys[0][0] = tooLong;
+        const QString error = ErrorOf([&] { SaveModel(m_file, *root); });
+        QVERIFY2(error.contains(message), qPrintable(error));
+        QVERIFY2(error.startsWith(QLatin1String("The model was not saved")), qPrintable(error));
+        QCOMPARE(RowsOf(m_file, QStringLiteral("Objects")) + RowsOf(m_file, QStringLiteral("Arches")), rows);
+    }
+
+    void aRefusedStatementRollsBackTheWholeSave()
+    {
+        auto former = ModelFromText(QStringLiteral("O P | 0>1"));
+        SaveModel(m_file, *former);
+        const QStringList rows = RowsOf(m_file, QStringLiteral("Objects"));
+        // "Drop Table Arches" is refused after Objects was dropped and made again.
+        ExecOn(m_file, {QStringLiteral("alter table Arches rename to Kept"),
+                        QStringLiteral("create view Arches as select * from Kept")});
+        auto root = ModelFromText(QStringLiteral("P P P"));
+        const QString error = ErrorOf([&] { SaveModel(m_file, *root); });
+        QVERIFY2(error.contains(QLatin1String("view"), Qt::CaseInsensitive), qPrintable(error));
+        QCOMPARE(RowsOf(m_file, QStringLiteral("Objects")), rows);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_file;
+    int m_count = 0;
+};
+
+QTEST_MAIN(TestSave)
+#include "tst_save.moc"
