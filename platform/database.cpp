@@ -51,6 +51,23 @@ QString unquoted(QString name)
 
 } // namespace
 
+// A statement prepared once and run many times, with what an insert must
+// check of its texts against the sizes of its columns.
+struct Connection::Statement
+{
+    struct Limit
+    {
+        QString parameter;
+        QString column;
+        int size;
+    };
+
+    QSqlQuery query;
+    QStringList placeholders;
+    QString table;
+    std::vector<Limit> limits;
+};
+
 Connection::Connection()
 {
     static int counter = 0;
@@ -123,6 +140,7 @@ void Connection::Close()
 {
     if (!m_open)
         return;
+    forgetStatements();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         db.close();
@@ -136,6 +154,7 @@ void Connection::swap(Connection &other) noexcept
     std::swap(m_name, other.m_name);
     std::swap(m_connectionString, other.m_connectionString);
     std::swap(m_open, other.m_open);
+    std::swap(m_statements, other.m_statements);
 }
 
 void Connection::requireOpen() const
@@ -203,59 +222,6 @@ QString quoteIdentifier(const QString &name)
     return QLatin1Char('[') + name + QLatin1Char(']');
 }
 
-void Query::checkBeforeRun(const QString &text) const
-{
-    // The classic engine refuses what SQLite would accept; refuse the same.
-    static const QRegularExpression sizes(QStringLiteral("\\bvarchar\\s*\\(\\s*([^)]*)\\)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression create(QStringLiteral("^\\s*create\\s+table\\b"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    if (create.match(text).hasMatch()) {
-        for (auto it = sizes.globalMatch(text); it.hasNext();) {
-            const auto m = it.next();
-            bool ok = false;
-            const int n = m.captured(1).trimmed().toInt(&ok);
-            if (!ok || n < 1 || n > 255)
-                throw Error(QStringLiteral("Size of field is out of range: %1. A varchar holds 1 to 255 characters.")
-                                .arg(m.captured(0)));
-        }
-        return;
-    }
-
-    static const QRegularExpression insert(
-        QStringLiteral("^\\s*insert\\s+into\\s+(\\[[^\\]]+\\]|\\w+)\\s*\\(([^)]*)\\)\\s*values\\s*\\(([^)]*)\\)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const auto m = insert.match(text);
-    if (!m.hasMatch())
-        return;
-    const QString table = unquoted(m.captured(1));
-    const QStringList columns = m.captured(2).split(QLatin1Char(','));
-    const QStringList values = m.captured(3).split(QLatin1Char(','));
-    QSqlQuery info(QSqlDatabase::database(m_connection.sqlName(), false));
-    info.prepare(QStringLiteral("select name, type from pragma_table_info(?)"));
-    info.addBindValue(table);
-    if (!info.exec())
-        return; // the statement itself will report it
-    std::map<QString, int> limits;
-    while (info.next())
-        limits[info.value(0).toString().toLower()] = varcharSize(info.value(1).toString());
-    for (int i = 0; i < columns.size() && i < values.size(); ++i) {
-        const QString value = values[i].trimmed();
-        if (!value.startsWith(QLatin1Char(':')))
-            continue;
-        const auto param = m_params.find(value.mid(1));
-        const auto limit = limits.find(unquoted(columns[i]).toLower());
-        if (param == m_params.end() || limit == limits.end() || limit->second == 0)
-            continue;
-        if (param->second.toString().size() > limit->second)
-            throw Error(QStringLiteral("The field '%1.%2' is too small to accept the amount of data you attempted "
-                                       "to add (%3 characters, at most %4).")
-                            .arg(table, unquoted(columns[i]))
-                            .arg(param->second.toString().size())
-                            .arg(limit->second));
-    }
-}
-
 namespace {
 
 // A text parameter is stored as a text: the driver would bind a null
@@ -267,33 +233,137 @@ QVariant boundValue(const QVariant &value)
     return value;
 }
 
-QSqlQuery prepared(const QString &connection, const QString &text, const std::map<QString, QVariant> &params)
+QStringList placeholdersOf(const QString &text)
 {
-    QSqlQuery q(QSqlDatabase::database(connection, false));
-    if (!q.prepare(text))
-        throw Error(messageOf(q.lastError()));
     static const QRegularExpression placeholder(QStringLiteral(":(\\w+)"));
+    QStringList names;
     for (auto it = placeholder.globalMatch(text); it.hasNext();) {
         const QString name = it.next().captured(1);
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+void bindParameters(QSqlQuery &q, const QStringList &placeholders, const std::map<QString, QVariant> &params)
+{
+    for (const QString &name : placeholders) {
         const auto p = params.find(name);
         if (p == params.end())
             throw Error(QStringLiteral("Parameter :%1 has no value.").arg(name));
         q.bindValue(QLatin1Char(':') + name, boundValue(p->second));
     }
+}
+
+QSqlQuery prepared(const QString &connection, const QString &text)
+{
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    if (!q.prepare(text))
+        throw Error(messageOf(q.lastError()));
     return q;
 }
 
+// Statements that leave the tables as they are may keep their prepared
+// form; any other may change a table and its column sizes.
+bool keepsTheSchema(const QString &text)
+{
+    static const QRegularExpression dml(QStringLiteral("^\\s*(insert|select|update|delete)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return dml.match(text).hasMatch();
+}
+
+void checkVarcharSizes(const QString &text)
+{
+    // The classic engine refuses what SQLite would accept; refuse the same.
+    static const QRegularExpression sizes(QStringLiteral("\\bvarchar\\s*\\(\\s*([^)]*)\\)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression create(QStringLiteral("^\\s*create\\s+table\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (!create.match(text).hasMatch())
+        return;
+    for (auto it = sizes.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        bool ok = false;
+        const int n = m.captured(1).trimmed().toInt(&ok);
+        if (!ok || n < 1 || n > 255)
+            throw Error(QStringLiteral("Size of field is out of range: %1. A varchar holds 1 to 255 characters.")
+                            .arg(m.captured(0)));
+    }
+}
+
 } // namespace
+
+Connection::Statement &Connection::statement(const QString &text)
+{
+    if (!m_statements)
+        m_statements = std::make_unique<std::map<QString, Statement>>();
+    const auto found = m_statements->find(text);
+    if (found != m_statements->end())
+        return found->second;
+
+    Statement s{prepared(m_name, text), placeholdersOf(text), {}, {}};
+    static const QRegularExpression insert(
+        QStringLiteral("^\\s*insert\\s+into\\s+(\\[[^\\]]+\\]|\\w+)\\s*\\(([^)]*)\\)\\s*values\\s*\\(([^)]*)\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = insert.match(text); m.hasMatch()) {
+        s.table = unquoted(m.captured(1));
+        QSqlQuery info(QSqlDatabase::database(m_name, false));
+        info.prepare(QStringLiteral("select name, type from pragma_table_info(?)"));
+        info.addBindValue(s.table);
+        std::map<QString, int> sizes;
+        if (info.exec())
+            while (info.next())
+                sizes[info.value(0).toString().toLower()] = varcharSize(info.value(1).toString());
+        const QStringList columns = m.captured(2).split(QLatin1Char(','));
+        const QStringList values = m.captured(3).split(QLatin1Char(','));
+        for (int i = 0; i < columns.size() && i < values.size(); ++i) {
+            const QString value = values[i].trimmed();
+            const auto size = sizes.find(unquoted(columns[i]).toLower());
+            if (value.startsWith(QLatin1Char(':')) && size != sizes.end() && size->second > 0)
+                s.limits.push_back({value.mid(1), unquoted(columns[i]), size->second});
+        }
+    }
+    return m_statements->emplace(text, std::move(s)).first->second;
+}
+
+void Connection::forgetStatements()
+{
+    m_statements.reset();
+}
 
 void Query::ExecSQL()
 {
     m_connection.requireOpen();
     Close();
     const QString text = statement();
-    checkBeforeRun(text);
-    QSqlQuery q = prepared(m_connection.sqlName(), text, m_params);
-    if (!q.exec())
-        throw Error(messageOf(q.lastError()));
+    if (!keepsTheSchema(text)) {
+        // Prepared statements would hold the tables this one may change.
+        m_connection.forgetStatements();
+        checkVarcharSizes(text);
+        QSqlQuery q = prepared(m_connection.sqlName(), text);
+        bindParameters(q, placeholdersOf(text), m_params);
+        if (!q.exec())
+            throw Error(messageOf(q.lastError()));
+        return;
+    }
+    Connection::Statement &s = m_connection.statement(text);
+    for (const auto &limit : s.limits) {
+        const auto param = m_params.find(limit.parameter);
+        if (param == m_params.end())
+            continue;
+        const qsizetype length = param->second.toString().size();
+        if (length > limit.size)
+            throw Error(QStringLiteral("The field '%1.%2' is too small to accept the amount of data you attempted "
+                                       "to add (%3 characters, at most %4).")
+                            .arg(s.table, limit.column)
+                            .arg(length)
+                            .arg(limit.size));
+    }
+    bindParameters(s.query, s.placeholders, m_params);
+    if (!s.query.exec())
+        throw Error(messageOf(s.query.lastError()));
+    // Done with: the engine must not hold the statement open.
+    s.query.finish();
 }
 
 void Query::Open()
@@ -301,7 +371,8 @@ void Query::Open()
     m_connection.requireOpen();
     Close();
     const QString text = statement();
-    QSqlQuery q = prepared(m_connection.sqlName(), text, m_params);
+    QSqlQuery q = prepared(m_connection.sqlName(), text);
+    bindParameters(q, placeholdersOf(text), m_params);
     q.setForwardOnly(true);
     if (!q.exec())
         throw Error(messageOf(q.lastError()));

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -54,9 +55,16 @@ public:
     void requireOpen() const;
 
 private:
+    friend class Query;
+    struct Statement;
+    // Prepared on first use, kept until a statement may change the tables.
+    Statement &statement(const QString &text);
+    void forgetStatements();
+
     QString m_name;
     QString m_connectionString;
     bool m_open = false;
+    std::unique_ptr<std::map<QString, Statement>> m_statements;
 };
 
 // A user-given identifier made safe to enter a statement: validated, then
@@ -96,7 +104,6 @@ public:
 private:
     QString statement() const { return SQL.join(QLatin1Char(' ')); }
     const QVariant &field(int index) const;
-    void checkBeforeRun(const QString &text) const;
 
     Connection &m_connection;
     std::map<QString, QVariant> m_params;
