@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/fixedarray.h"
+
 #include <QString>
 
 #include <array>
@@ -45,9 +47,9 @@ struct body
     int TableMade = 0;
     int FieldCount = 0;
     QString TableName;
-    std::array<QString, MaxFields> FieldNames;
-    std::array<QString, MaxFields> FieldTypes;
-    std::array<std::array<QString, MaxForeignKeys>, MaxFields> ForeignKeys;
+    FixedArray<QString, MaxFields> FieldNames;
+    FixedArray<QString, MaxFields> FieldTypes;
+    FixedArray<std::array<QString, MaxForeignKeys>, MaxFields> ForeignKeys;
     std::array<int, MaxFields> ForeignKeyCounts{};
 
     ~body();

@@ -104,6 +104,24 @@ private slots:
         QCOMPARE(e.Selected, 0);
         QCOMPARE(e.ID, QStringLiteral("7")); // the caller's business
     }
+
+    // A new element's design reads as empty everywhere; a write keeps the
+    // rest empty.
+    void tableDesignIsEmptyUntilWritten()
+    {
+        body e;
+        const body &read = e;
+        for (const QString &name : read.FieldNames)
+            QVERIFY(name.isEmpty());
+        QVERIFY(read.ForeignKeys[31][3].isEmpty());
+        e.ForeignKeys[2][1] = QStringLiteral("Depts.ID");
+        e.FieldNames[0] = QStringLiteral("Dept");
+        QCOMPARE(read.ForeignKeys[2][1], QStringLiteral("Depts.ID"));
+        QVERIFY(read.ForeignKeys[2][0].isEmpty());
+        QVERIFY(read.FieldNames[1].isEmpty());
+        QVERIFY(read.FieldTypes[0].isEmpty());
+        QCOMPARE(std::distance(read.FieldNames.begin(), read.FieldNames.end()), qptrdiff(MaxFields));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestModel)
