@@ -38,13 +38,7 @@ void ElementCommands::create(int kind, int switchNum)
         m_context.window.tellUser(levelFullText());
         return;
     }
-    DeselectAll(level);
-    ElementSlot &slot = level.ElementSlots[*i];
-    slot.Element = std::make_unique<body>();
-    slot.Used = 1;
-    body &e = *slot.Element;
-    SetupElement(e, box.x, box.y, box.length, box.width, kind);
-    e.Selected = 1;
+    body &e = PlaceElement(level, *i, box.x, box.y, box.length, box.width, kind);
     if (kind == Switch)
         e.SwitchNum = switchNum; // a switch gets no ID
     else

@@ -42,3 +42,15 @@ void SetupElement(body &element, int X, int Y, int Length, int Width, int Kind)
     element.Kind = Kind;
     element.Selected = 0;
 }
+
+body &PlaceElement(list &level, int slot, int X, int Y, int Length, int Width, int Kind)
+{
+    DeselectAll(level);
+    ElementSlot &s = level.ElementSlots[slot];
+    s.Element = std::make_unique<body>();
+    s.Used = 1;
+    body &e = *s.Element;
+    SetupElement(e, X, Y, Length, Width, Kind);
+    e.Selected = 1;
+    return e;
+}

@@ -92,3 +92,7 @@ std::optional<int> FirstFreeArch(const list &level);
 void DeselectAll(list &level);
 
 void SetupElement(body &element, int X, int Y, int Length, int Width, int Kind);
+
+// A new element in a free slot, as a creation command and a load place it:
+// the level's selection cleared, the element set up, in use and selected.
+body &PlaceElement(list &level, int slot, int X, int Y, int Length, int Width, int Kind);

@@ -83,13 +83,7 @@ ElementSlot &ModelReader::place(list &level, const ObjectRow &row, int kind, con
     if (!i)
         overCapacity(QStringLiteral("%1 holds more than %2 elements (the row \"").arg(levelName(level)).arg(MaxElements)
                      + row.ID + QStringLiteral("\" does not fit)."));
-    DeselectAll(level);
-    ElementSlot &slot = level.ElementSlots[*i];
-    slot.Element = std::make_unique<body>();
-    slot.Used = 1;
-    body &e = *slot.Element;
-    SetupElement(e, row.X, row.Y, row.Length, row.Width, kind);
-    e.Selected = 1;
+    body &e = PlaceElement(level, *i, row.X, row.Y, row.Length, row.Width, kind);
     e.ID = id;
     e.UpperName = row.UpperName;
     e.LowerName = row.LowerName;
@@ -98,7 +92,7 @@ ElementSlot &ModelReader::place(list &level, const ObjectRow &row, int kind, con
         e.TableName = row.TableName;
         e.TableMade = 1;
     }
-    return slot;
+    return level.ElementSlots[*i];
 }
 
 void ModelReader::readTable(ElementSlot &slot)

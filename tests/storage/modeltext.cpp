@@ -143,19 +143,13 @@ void describe(const list &l, QStringList &out)
             line += QStringLiteral(" decomposed");
         out << line;
     }
-    const auto slotOf = [&l](const body *e) {
-        for (int i = 0; i < MaxElements; ++i)
-            if (l.ElementSlots[i].Element.get() == e)
-                return i;
-        return -1;
-    };
     for (int i = 0; i < MaxArches; ++i) {
         const Arch &a = l.ArchSlots[i];
         if (a.Used)
             out << QStringLiteral("  arch %1: %2>%3 %4 %5 %6 %7")
                        .arg(i)
-                       .arg(slotOf(a.First))
-                       .arg(slotOf(a.Second))
+                       .arg(SlotOf(l, a.First))
+                       .arg(SlotOf(l, a.Second))
                        .arg(a.FirstShiftX)
                        .arg(a.FirstShiftY)
                        .arg(a.SecondShiftX)
@@ -167,6 +161,14 @@ void describe(const list &l, QStringList &out)
 }
 
 } // namespace
+
+int SlotOf(const list &level, const body *element)
+{
+    for (int i = 0; i < MaxElements; ++i)
+        if (level.ElementSlots[i].Element.get() == element)
+            return i;
+    return -1;
+}
 
 std::unique_ptr<list> ModelFromText(const QString &text)
 {

@@ -22,3 +22,6 @@ std::unique_ptr<list> ModelFromText(const QString &text);
 // with its kind, ID, names, box, switch, selection and table, and each used
 // arch with its ends and shifts. Two models load alike when their texts match.
 QString DescribeModel(const list &root);
+
+// The slot index of an element on its level, or -1.
+int SlotOf(const list &level, const body *element);

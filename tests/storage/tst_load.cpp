@@ -64,19 +64,13 @@ void summarize(const list &l, QStringList &out)
             line += QLatin1Char('{') + e.TableName + QLatin1Char(':') + fields.join(QLatin1Char(',')) + QLatin1Char('}');
         }
     }
-    const auto slotOf = [&l](const body *e) {
-        for (int i = 0; i < MaxElements; ++i)
-            if (l.ElementSlots[i].Element.get() == e)
-                return i;
-        return -1;
-    };
     for (int i = 0; i < MaxArches; ++i) {
         const Arch &a = l.ArchSlots[i];
         if (a.Used)
             line += QStringLiteral(" | %1:%2>%3 %4,%5,%6,%7")
                         .arg(i)
-                        .arg(slotOf(a.First))
-                        .arg(slotOf(a.Second))
+                        .arg(SlotOf(l, a.First))
+                        .arg(SlotOf(l, a.Second))
                         .arg(a.FirstShiftX)
                         .arg(a.FirstShiftY)
                         .arg(a.SecondShiftX)
