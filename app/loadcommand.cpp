@@ -13,7 +13,9 @@ void LoadCommand::run(QWidget *dialogParent)
         return;
     OpenedModel opened = OpenModel(m_dialog.FileName);
     m_connection.swap(*opened.connection);
-    if (!opened.model.empty())
+    // Rows that read as no element still are the file's model: only a file
+    // with no rows at all leaves the drawn model on screen.
+    if (!opened.fileEmpty)
         show(opened);
     // The connection used until now closes with the spare that holds it.
 }

@@ -371,6 +371,10 @@ void Query::Open()
     m_connection.requireOpen();
     Close();
     const QString text = statement();
+    if (!keepsTheSchema(text)) {
+        m_connection.forgetStatements();
+        checkVarcharSizes(text);
+    }
     QSqlQuery q = prepared(m_connection.sqlName(), text);
     bindParameters(q, placeholdersOf(text), m_params);
     q.setForwardOnly(true);

@@ -17,6 +17,7 @@ OpenedModel OpenModel(const QString &path)
     platform::Query query(c);
     TableSnapshot rows(c, query);
     opened.model = ModelReader(rows).read();
+    opened.fileEmpty = rows.empty();
     return opened;
 }
 

@@ -12,6 +12,8 @@ struct OpenedModel
 {
     std::unique_ptr<platform::Connection> connection;
     LoadedModel model;
+    // The file's three tables hold no row: it holds no model at all.
+    bool fileEmpty = false;
 };
 OpenedModel OpenModel(const QString &path);
 

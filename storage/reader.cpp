@@ -64,10 +64,13 @@ void ModelReader::ReadLevel(list &level, const QString &prefix)
         // A child level that holds only switches is found too: a save
         // writes it, so a load must not lose it.
         const QString under = stem + QStringLiteral(".1");
-        if (under.size() + 1 > StoredIDWidth)
-            overCapacity(QStringLiteral("the tree below process ") + p.ID
-                         + QStringLiteral(" is deeper than a stored ID of %1 characters can name.").arg(StoredIDWidth));
         if (m_rows.anyObject({under, under + processSuffix, under + switchSuffix})) {
+            // A save writes no ID longer than its column, which also bounds
+            // how deep a hand-made file can make this recursion go.
+            if (under.size() > StoredIDWidth)
+                overCapacity(QStringLiteral("the tree below process ") + p.ID
+                             + QStringLiteral(" is deeper than a stored ID of %1 characters can name.")
+                                   .arg(StoredIDWidth));
             p.Child = NewLevel(&level, p.ID);
             p.Decomposed = 1;
             ReadLevel(*p.Child, p.ID + QLatin1Char('.'));
@@ -79,6 +82,11 @@ void ModelReader::ReadLevel(list &level, const QString &prefix)
 
 ElementSlot &ModelReader::place(list &level, const ObjectRow &row, int kind, const QString &id)
 {
+    // The painters draw a mark per alternative: a count no switch can have
+    // would freeze every repaint of the level.
+    if (kind == Switch && (qAbs(qint64(row.SwitchNum)) < 2 || qAbs(qint64(row.SwitchNum)) > 4))
+        overCapacity(QStringLiteral("the switch \"") + row.ID
+                     + QStringLiteral("\" has SwitchNum %1; a switch has 2 to 4 alternatives.").arg(row.SwitchNum));
     const auto i = FirstFreeSlot(level);
     if (!i)
         overCapacity(QStringLiteral("%1 holds more than %2 elements (the row \"").arg(levelName(level)).arg(MaxElements)

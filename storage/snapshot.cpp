@@ -29,6 +29,11 @@ std::vector<std::vector<QVariant>> readTable(platform::Query &q, const char *tab
     return rows;
 }
 
+bool isText(const QVariant &v)
+{
+    return !v.isNull() && v.metaType().id() == QMetaType::QString;
+}
+
 } // namespace
 
 TableSnapshot::TableSnapshot(platform::Connection &connection, platform::Query &query) : m_connection(connection)
@@ -37,21 +42,23 @@ TableSnapshot::TableSnapshot(platform::Connection &connection, platform::Query &
     m_arches = readTable(query, "Arches", 6);
     const auto relations = readTable(query, "Relations", 2);
 
-    // A NULL key matches no keyed query, so it is not indexed.
+    m_empty = m_objects.empty() && m_arches.empty() && relations.empty();
+    // A key compares equal to a text only: a NULL, a number or a blob in a
+    // key column matches no keyed query, so it is not indexed.
     for (size_t i = 0; i < m_objects.size(); ++i)
-        if (!m_objects[i][0].isNull() && !m_firstObject.contains(TextFrom(m_objects[i][0])))
-            m_firstObject.insert(TextFrom(m_objects[i][0]), i);
+        if (isText(m_objects[i][0]) && !m_firstObject.contains(m_objects[i][0].toString()))
+            m_firstObject.insert(m_objects[i][0].toString(), i);
     for (size_t i = 0; i < m_arches.size(); ++i) {
         const QVariant &first = m_arches[i][0];
         const QVariant &second = m_arches[i][1];
-        if (!first.isNull())
-            m_archesAt[TextFrom(first)].push_back(i);
-        if (!second.isNull() && (first.isNull() || TextFrom(first) != TextFrom(second)))
-            m_archesAt[TextFrom(second)].push_back(i);
+        if (isText(first))
+            m_archesAt[first.toString()].push_back(i);
+        if (isText(second) && !(isText(first) && first.toString() == second.toString()))
+            m_archesAt[second.toString()].push_back(i);
     }
     for (const auto &row : relations)
-        if (!row[0].isNull())
-            m_keys[TextFrom(row[0])].append(TextFrom(row[1]));
+        if (isText(row[0]))
+            m_keys[row[0].toString()].append(TextFrom(row[1]));
 }
 
 std::optional<ObjectRow> TableSnapshot::object(const QString &id)

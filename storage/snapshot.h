@@ -12,7 +12,8 @@ class Query;
 // The keyed reads of a load, answered from one pass over each of the three
 // tables. Without an index every keyed query scans its whole table, which
 // grows with the square of the model; this gives the same answers (first
-// row in table order, rows in table order) in time that grows linearly.
+// row in table order, rows in table order) in time that grows linearly, for
+// key columns declared as texts or without a type, as a model's are.
 class TableSnapshot final : public StoredRows
 {
 public:
@@ -26,6 +27,9 @@ public:
     QStringList keysOf(const QString &firstField) override;
     QStringList fieldNames(const QString &table) override;
 
+    // The three tables hold no row at all.
+    bool empty() const { return m_empty; }
+
 private:
     using Row = std::vector<QVariant>;
 
@@ -35,4 +39,5 @@ private:
     QHash<QString, size_t> m_firstObject;
     QHash<QString, std::vector<size_t>> m_archesAt;
     QHash<QString, QStringList> m_keys;
+    bool m_empty = true;
 };

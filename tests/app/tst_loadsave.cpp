@@ -180,6 +180,20 @@ private slots:
         QVERIFY(Form1->RootLevel->ArchSlots[0].Used);
     }
 
+    // Only a file without rows holds no model: one whose rows read as no
+    // element is shown as it reads, empty, rather than saved over unseen.
+    void aFileOfUnreadableRowsShowsAnEmptyModel()
+    {
+        const QString file = NewModelFile(m_dir.filePath(QStringLiteral("gap.db")));
+        ExecOn(file, {QStringLiteral("insert into Objects values ('2', 'past a gap', '', '', 10, 10, 80, 120, 0)")});
+        f.make(Process, 100, 100);
+        load(file);
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        QVERIFY(!Form1->RootLevel->ElementSlots[0].Used);
+        QVERIFY(f.canvasShowsModel());
+        QCOMPARE(Form1->ADOConnection1.dataSource(), file);
+    }
+
     void saveBeforeAnyLoadIsRefused()
     {
         Form1->Button1->click();

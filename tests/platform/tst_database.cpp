@@ -184,6 +184,43 @@ private slots:
         QVERIFY(errorOf([&] { q.ExecSQL(); }).contains("no such table"));
     }
 
+    // A statement runs prepared from its second use on; a change of the
+    // table, through either way of running a statement, must be seen.
+    void preparedStatementsFollowTheTables_data()
+    {
+        QTest::addColumn<bool>("throughOpen");
+        QTest::newRow("ExecSQL") << false;
+        QTest::newRow("Open") << true;
+    }
+
+    void preparedStatementsFollowTheTables()
+    {
+        QFETCH(bool, throughOpen);
+        QTemporaryDir dir;
+        Connection c;
+        c.setConnectionString(Connection::connectionStringFor(makeDatabase(dir, "m.db")));
+        c.Open();
+        Query q(c);
+        const auto run = [&](const char *text, bool schema) {
+            q.SQL = QStringList{QString::fromLatin1(text)};
+            schema && throughOpen ? q.Open() : q.ExecSQL();
+        };
+        run("Create Table U(a varchar(3))", true);
+        q.setParameter("a", "abc");
+        run("insert into U(a) values(:a)", false);
+        run("insert into U(a) values(:a)", false);
+        run("Drop Table U", true);
+        run("Create Table U(a varchar(10), b int)", true);
+        q.setParameter("a", "abcdef");
+        run("insert into U(a) values(:a)", false);
+        q.SQL = QStringList{"select count(*), max(length(a)) from U"};
+        q.Open();
+        QCOMPARE(q.FieldAsInteger(0), 1);
+        QCOMPARE(q.FieldAsInteger(1), 6);
+        q.SQL = QStringList{"Create Table V(a varchar(300))"};
+        QVERIFY(errorOf([&] { throughOpen ? q.Open() : q.ExecSQL(); }).contains("out of range"));
+    }
+
     void tableListLeavesOutInternalTables()
     {
         QTemporaryDir dir;

@@ -9,11 +9,13 @@
 
 namespace {
 
-// An Objects row with the given ID; the names and box follow from the ID.
+// An Objects row with the given ID; the names and box follow from the ID,
+// and a switch splits in two.
 QString obj(const QString &id, const QString &table = QString(), const QString &name = QString())
 {
-    return QStringLiteral("insert into Objects values ('%1', '%2', '', '%3', 10, 20, 30, 40, 0)")
-        .arg(id, name.isEmpty() ? QStringLiteral("n") + id : name, table);
+    return QStringLiteral("insert into Objects values ('%1', '%2', '', '%3', 10, 20, 30, 40, %4)")
+        .arg(id, name.isEmpty() ? QStringLiteral("n") + id : name, table,
+             id.endsWith(QLatin1Char('s')) ? QStringLiteral("2") : QStringLiteral("0"));
 }
 
 QString arch(const QString &from, const QString &to, const QString &shifts = QStringLiteral("1, 2, 3, 4"))
@@ -104,6 +106,7 @@ private slots:
         QTest::newRow("three empty tables") << QStringList{} << QStringList{"'':"} << 0;
         QTest::newRow("switches, objects, then processes")
             << QStringList{obj("1п"), obj("2п"), obj("1"), obj("1s")} << QStringList{"'': 0S1s 1O1 2P1 3P2*"} << 0;
+        QTest::newRow("rows, but none readable") << QStringList{obj("2"), obj("1.1")} << QStringList{"'':"} << 0;
         QTest::newRow("a child level") << QStringList{obj("1п"), obj("1.1")}
                                        << QStringList{"'': 0P1*+", "'1': 0O1.1*"} << 0;
         QTest::newRow("a gap ends the kind") << QStringList{obj("1п"), obj("1.2"), obj("3"), obj("1")}
@@ -137,6 +140,10 @@ private slots:
         QTest::newRow("a table the file lacks") << QStringList{obj("1", "Ghost"), obj("2", "Staff"),
                                                                "create table Staff(ID int)"}
                                                 << QStringList{"'': 0O1{Ghost:} 1O2*{Staff:ID}"} << 2;
+        QTest::newRow("a key that is no text matches nothing")
+            << QStringList{"insert into Objects values (X'31', 'blob', '', '', 1, 2, 3, 4, 0)", obj("1п"),
+                           obj("2", "T"), "create table T(ID int)", "insert into Relations values (X'542E4944', 'X.ID')"}
+            << QStringList{"'': 0P1*"} << 0;
         QTest::newRow("NULL texts read as empty")
             << QStringList{"insert into Objects values ('1', NULL, NULL, NULL, 1, 2, 3, 4, 0)"}
             << QStringList{"'': 0O1\"\"*"} << 0;
@@ -155,7 +162,8 @@ private slots:
         QCOMPARE(opened.model.TableCount, tables);
         for (int i = 0; i < tables; ++i)
             QVERIFY(opened.model.TableSlots[i]->Element->TableMade);
-        QCOMPARE(opened.model.empty(), rows.isEmpty());
+        QCOMPARE(opened.model.empty(), levels == QStringList{"'':"});
+        QCOMPARE(opened.fileEmpty, rows.isEmpty());
         QVERIFY(opened.connection->Connected());
         // The one-pass reader answers as the keyed queries do.
         QCOMPARE(LoadedText(m_file), KeyedLoadedText(m_file));
@@ -172,6 +180,10 @@ private slots:
         QTest::newRow("beyond 32 bits") << QStringList{row.arg("4294967296")} << "not a 32-bit integer";
         QTest::newRow("text in a shift") << QStringList{obj("1"), obj("1п"), arch("1", "1п", "1, 'a', 3, 4")}
                                          << "row Arches \"1\" to \"1п\" holds \"a\" in its column FirstShiftY";
+        QTest::newRow("a switch of 7") << QStringList{"insert into Objects values ('1s', '', '', '', 0, 0, 0, 0, 7)"}
+                                       << "the switch \"1s\" has SwitchNum 7";
+        QTest::newRow("a switch of 0") << QStringList{"insert into Objects values ('1s', '', '', '', 0, 0, 0, 0, 0)"}
+                                       << "has SwitchNum 0";
         QTest::newRow("257 elements on a level") << many(257, [](int i) { return obj(QString::number(i)); })
                                                  << "the root level holds more than 256 elements";
         QTest::newRow("257 arches on a level")
@@ -245,6 +257,9 @@ private slots:
         QTest::newRow("every kind on three levels")
             << "P(O S2 P(S-4 O[Orders:ID:Client>Clients.ID] O | 1>0 2>0) | 0>1) O S3 _ P() O[Clients:ID] | 1>0 5>2 1>4";
         QTest::newRow("many levels") << "P(P(P(O P(O)))) P(O) P(S2) O | 3>0 3>1 3>2";
+        // The deepest process is stored as 1.1. ... .1п, 50 characters: the
+        // longest ID a save writes must load.
+        QTest::newRow("IDs of 50 characters") << QStringLiteral("P(").repeated(24) + "P S2" + QStringLiteral(")").repeated(24);
     }
 
     void roundTrip()
