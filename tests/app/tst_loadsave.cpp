@@ -167,6 +167,9 @@ private slots:
         QCOMPARE(Form1->ADOConnection1.dataSource(), file);
         Form1->Button9->click();
         QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        // A save changes neither the model nor what the canvas shows.
+        QCOMPARE(DescribeModel(*Form1->RootLevel), drawn);
+        QCOMPARE(f.snapshot(), canvas);
         QCOMPARE(RowsOf(file, QStringLiteral("Objects")),
                  (QStringList{"1.1п||||100|100|80|150|0", "1.1||||200|100|80|120|0",
                               "1п|O'Neil|Принимает заказ||100|100|80|150|0", "1||||300|120|80|120|0"}));

@@ -262,12 +262,15 @@ void TestCrashSave::aKilledSaveLeavesTheFormerOrTheNewModel()
         saveMs = i == 0 ? whole.saveMs : std::min(saveMs, whole.saveMs);
     }
 
-    const int kills = 20;
+    // 20 kills evenly over the save, then 8 more over its last tenth and a
+    // little past it, where the commit writes the file.
+    const int even = 20, late = 8, kills = even + late;
     int landed = 0, former = 0, latest = 0;
     QStringList wrong;
     for (int i = 0; i < kills; ++i) {
         restoreFormer();
-        const double delay = saveMs * (i + 0.5) / kills;
+        const double fraction = i < even ? (i + 0.5) / even : 0.9 + 0.15 * (i - even + 0.5) / late;
+        const double delay = saveMs * fraction;
         const ChildRun run = runChild(childArguments(false), delay);
         QVERIFY2(run.reachedSave, qPrintable(run.errors));
         if (run.saveMs > 0)
