@@ -10,16 +10,15 @@
 
 namespace {
 
-const char usage[] =
-    "Usage: procmodeler [--new-database FILE | --help]\n"
-    "\n"
-    "Without options, starts the editor of business-process models.\n"
-    "\n"
-    "Options:\n"
-    "  --new-database FILE  Make FILE a new, empty model database and exit.\n"
-    "                       An existing FILE is refused and left untouched.\n"
-    "                       Open it in the editor with \"Load\", then \"Save\".\n"
-    "  -h, --help           Show this help and exit.\n";
+const char usage[] = "Usage: procmodeler [--new-database FILE | --help]\n"
+                     "\n"
+                     "Without options, starts the editor of business-process models.\n"
+                     "\n"
+                     "Options:\n"
+                     "  --new-database FILE  Make FILE a new, empty model database and exit.\n"
+                     "                       An existing FILE is refused and left untouched.\n"
+                     "                       Open it in the editor with \"Load\", then \"Save\".\n"
+                     "  -h, --help           Show this help and exit.\n";
 
 int fail(const QString &message)
 {

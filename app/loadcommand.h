@@ -21,11 +21,10 @@ class LoadCommand
 {
 public:
     LoadCommand(const EditContext &context, platform::OpenDialog &dialog, platform::Connection &connection,
-                std::function<void()> hideModelDialogs)
+        std::function<void()> hideModelDialogs)
         : m_context(context), m_dialog(dialog), m_connection(connection),
           m_hideModelDialogs(std::move(hideModelDialogs))
-    {
-    }
+    { }
 
     void run(QWidget *dialogParent);
 

@@ -7,8 +7,7 @@
 // objects with a designed table hold a table design; a model of thousands
 // of elements would otherwise carry thousands of empty ones (kilobytes
 // each). Reading an array never written gives default values.
-template<typename T, int N>
-class FixedArray
+template <typename T, int N> class FixedArray
 {
 public:
     T &operator[](int i) { return values()[i]; }

@@ -35,8 +35,8 @@ bool looksLikeDatabase(const QString &path)
 
 int varcharSize(const QString &declaredType)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*varchar\\s*\\(\\s*(\\d+)\\s*\\)\\s*$"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*varchar\\s*\\(\\s*(\\d+)\\s*\\)\\s*$"), QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(declaredType);
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
@@ -267,18 +267,18 @@ QSqlQuery prepared(const QString &connection, const QString &text)
 // form; any other may change a table and its column sizes.
 bool keepsTheSchema(const QString &text)
 {
-    static const QRegularExpression dml(QStringLiteral("^\\s*(insert|select|update|delete)\\b"),
-                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression dml(
+        QStringLiteral("^\\s*(insert|select|update|delete)\\b"), QRegularExpression::CaseInsensitiveOption);
     return dml.match(text).hasMatch();
 }
 
 void checkVarcharSizes(const QString &text)
 {
     // The classic engine refuses what SQLite would accept; refuse the same.
-    static const QRegularExpression sizes(QStringLiteral("\\bvarchar\\s*\\(\\s*([^)]*)\\)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression create(QStringLiteral("^\\s*create\\s+table\\b"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression sizes(
+        QStringLiteral("\\bvarchar\\s*\\(\\s*([^)]*)\\)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression create(
+        QStringLiteral("^\\s*create\\s+table\\b"), QRegularExpression::CaseInsensitiveOption);
     if (!create.match(text).hasMatch())
         return;
     for (auto it = sizes.globalMatch(text); it.hasNext();) {

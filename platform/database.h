@@ -76,7 +76,7 @@ QString quoteIdentifier(const QString &name);
 class Query
 {
 public:
-    explicit Query(Connection &connection) : m_connection(connection) {}
+    explicit Query(Connection &connection) : m_connection(connection) { }
 
     // The statement, as lines joined by blanks.
     QStringList SQL;

@@ -4,27 +4,27 @@
 
 namespace {
 
-void check(const body &e, const QString &storedId, const QString &what, const QString &column, qsizetype length,
-           int width)
+void check(
+    const body &e, const QString &storedId, const QString &what, const QString &column, qsizetype length, int width)
 {
     if (length <= width)
         return;
     // User text goes in last: a "%1" in a name must stay as typed.
     throw platform::Error(QStringLiteral("The model was not saved: ") + DescribeElement(e, storedId)
-                          + QStringLiteral(" has %1 of %2 characters, and the column %3 holds at most %4. "
-                                           "Shorten it and save again.")
-                                .arg(what)
-                                .arg(length)
-                                .arg(column)
-                                .arg(width));
+        + QStringLiteral(" has %1 of %2 characters, and the column %3 holds at most %4. "
+                         "Shorten it and save again.")
+              .arg(what)
+              .arg(length)
+              .arg(column)
+              .arg(width));
 }
 
 } // namespace
 
 QString DescribeElement(const body &e, const QString &storedId)
 {
-    static const QString kinds[] = {QStringLiteral("the object"), QStringLiteral("the process"),
-                                    QStringLiteral("the switch")};
+    static const QString kinds[]
+        = {QStringLiteral("the object"), QStringLiteral("the process"), QStringLiteral("the switch")};
     QString text = kinds[qBound(0, e.Kind, 2)];
     if (!e.UpperName.isEmpty())
         text += QStringLiteral(" \"") + e.UpperName.left(40) + QLatin1Char('"');
@@ -41,14 +41,14 @@ void CheckColumnSizes(const body &e, const QString &storedId)
     if (e.TableMade != 1)
         return;
     check(e, storedId, QStringLiteral("a table name"), QStringLiteral("Objects.TableName"), e.TableName.size(),
-          NameWidth);
+        NameWidth);
     for (int f = 0; f < e.FieldCount; ++f) {
         if (e.ForeignKeyCounts[f] == 0)
             continue;
         check(e, storedId, QStringLiteral("a key field"), QStringLiteral("Relations.FirstField"),
-              e.TableName.size() + 1 + e.FieldNames[f].size(), NameWidth);
+            e.TableName.size() + 1 + e.FieldNames[f].size(), NameWidth);
         for (int k = 0; k < e.ForeignKeyCounts[f]; ++k)
             check(e, storedId, QStringLiteral("a referenced field"), QStringLiteral("Relations.SecondField"),
-                  e.ForeignKeys[f][k].size(), NameWidth);
+                e.ForeignKeys[f][k].size(), NameWidth);
     }
 }

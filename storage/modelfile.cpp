@@ -27,7 +27,8 @@ void CreateModelDatabase(const QString &path)
     // NewOnly fails when the path exists, even if it appeared a moment ago.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw platform::Error(file.exists() ? QStringLiteral("%1 already exists; a new model database is never "
-                                                             "written over a file.").arg(path)
+                                                             "written over a file.")
+                                                  .arg(path)
                                             : QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
     file.close();
     try {

@@ -69,8 +69,7 @@ void ModelReader::ReadLevel(list &level, const QString &prefix)
             // how deep a hand-made file can make this recursion go.
             if (under.size() > StoredIDWidth)
                 overCapacity(QStringLiteral("the tree below process ") + p.ID
-                             + QStringLiteral(" is deeper than a stored ID of %1 characters can name.")
-                                   .arg(StoredIDWidth));
+                    + QStringLiteral(" is deeper than a stored ID of %1 characters can name.").arg(StoredIDWidth));
             p.Child = NewLevel(&level, p.ID);
             p.Decomposed = 1;
             ReadLevel(*p.Child, p.ID + QLatin1Char('.'));
@@ -86,11 +85,11 @@ ElementSlot &ModelReader::place(list &level, const ObjectRow &row, int kind, con
     // would freeze every repaint of the level.
     if (kind == Switch && (qAbs(qint64(row.SwitchNum)) < 2 || qAbs(qint64(row.SwitchNum)) > 4))
         overCapacity(QStringLiteral("the switch \"") + row.ID
-                     + QStringLiteral("\" has SwitchNum %1; a switch has 2 to 4 alternatives.").arg(row.SwitchNum));
+            + QStringLiteral("\" has SwitchNum %1; a switch has 2 to 4 alternatives.").arg(row.SwitchNum));
     const auto i = FirstFreeSlot(level);
     if (!i)
         overCapacity(QStringLiteral("%1 holds more than %2 elements (the row \"").arg(levelName(level)).arg(MaxElements)
-                     + row.ID + QStringLiteral("\" does not fit)."));
+            + row.ID + QStringLiteral("\" does not fit)."));
     body &e = PlaceElement(level, *i, row.X, row.Y, row.Length, row.Width, kind);
     e.ID = id;
     e.UpperName = row.UpperName;
@@ -109,7 +108,7 @@ void ModelReader::readTable(ElementSlot &slot)
     const QStringList names = m_rows.fieldNames(e.TableName);
     if (names.size() > MaxFields)
         overCapacity(QStringLiteral("the table \"") + e.TableName
-                     + QStringLiteral("\" has %1 columns, a designed table at most %2.").arg(names.size()).arg(MaxFields));
+            + QStringLiteral("\" has %1 columns, a designed table at most %2.").arg(names.size()).arg(MaxFields));
     if (m_model.TableCount >= MaxTableSlots)
         overCapacity(QStringLiteral("it has more than %1 objects with a designed table.").arg(MaxTableSlots));
     e.FieldCount = int(names.size());
@@ -119,7 +118,7 @@ void ModelReader::readTable(ElementSlot &slot)
         const QStringList keys = m_rows.keysOf(e.TableName + QLatin1Char('.') + names[f]);
         if (keys.size() > MaxForeignKeys)
             overCapacity(QStringLiteral("the field \"") + e.TableName + QLatin1Char('.') + names[f]
-                         + QStringLiteral("\" has %1 foreign keys, a field at most %2.").arg(keys.size()).arg(MaxForeignKeys));
+                + QStringLiteral("\" has %1 foreign keys, a field at most %2.").arg(keys.size()).arg(MaxForeignKeys));
         e.ForeignKeyCounts[f] = int(keys.size());
         for (int k = 0; k < keys.size(); ++k)
             e.ForeignKeys[f][k] = keys[k];

@@ -25,7 +25,7 @@ struct LoadedModel
 class ModelReader
 {
 public:
-    explicit ModelReader(StoredRows &rows) : m_rows(rows) {}
+    explicit ModelReader(StoredRows &rows) : m_rows(rows) { }
 
     LoadedModel read();
 

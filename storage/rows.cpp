@@ -6,10 +6,10 @@
 
 namespace {
 
-const char *const objectColumns[] = {"ID", "UpperName", "LowerName", "TableName", "X",
-                                     "Y",  "Width",     "Length",    "SwitchNum"};
-const char *const archColumns[] = {"FirstObj_ID", "SecondObj_ID", "FirstShiftX",
-                                   "FirstShiftY", "SecondShiftX", "SecondShiftY"};
+const char *const objectColumns[]
+    = {"ID", "UpperName", "LowerName", "TableName", "X", "Y", "Width", "Length", "SwitchNum"};
+const char *const archColumns[]
+    = {"FirstObj_ID", "SecondObj_ID", "FirstShiftX", "FirstShiftY", "SecondShiftX", "SecondShiftY"};
 
 QString shown(const QVariant &v)
 {
@@ -29,8 +29,8 @@ int integerFrom(const QVariant &v, const QString &row, const char *column)
             return int(n);
     }
     throw platform::Error(QStringLiteral("The model was not loaded: the row ") + row
-                          + QStringLiteral(" holds %1 in its column %2, which is not a 32-bit integer.")
-                                .arg(shown(v), QLatin1String(column)));
+        + QStringLiteral(" holds %1 in its column %2, which is not a 32-bit integer.")
+              .arg(shown(v), QLatin1String(column)));
 }
 
 void requireColumns(const std::vector<QVariant> &columns, size_t needed, const char *table)
@@ -72,8 +72,8 @@ ArchRow ArchRowFrom(const std::vector<QVariant> &c)
     ArchRow r;
     r.FirstObj_ID = TextFrom(c[0]);
     r.SecondObj_ID = TextFrom(c[1]);
-    const QString name = QStringLiteral("Arches \"") + r.FirstObj_ID + QStringLiteral("\" to \"") + r.SecondObj_ID
-                         + QLatin1Char('"');
+    const QString name
+        = QStringLiteral("Arches \"") + r.FirstObj_ID + QStringLiteral("\" to \"") + r.SecondObj_ID + QLatin1Char('"');
     r.FirstShiftX = integerFrom(c[2], name, archColumns[2]);
     r.FirstShiftY = integerFrom(c[3], name, archColumns[3]);
     r.SecondShiftX = integerFrom(c[4], name, archColumns[4]);

@@ -10,14 +10,14 @@
 
 namespace {
 
-const QString insertObject = QStringLiteral(
-    "Insert into Objects (ID, UpperName, LowerName, TableName, X, Y, Width, Length, SwitchNum) "
-    "values (:ID, :UpperName, :LowerName, :TableName, :X, :Y, :Width, :Length, :SwitchNum)");
+const QString insertObject
+    = QStringLiteral("Insert into Objects (ID, UpperName, LowerName, TableName, X, Y, Width, Length, SwitchNum) "
+                     "values (:ID, :UpperName, :LowerName, :TableName, :X, :Y, :Width, :Length, :SwitchNum)");
 const QString insertArch = QStringLiteral(
     "Insert into Arches (FirstObj_ID, SecondObj_ID, FirstShiftX, FirstShiftY, SecondShiftX, SecondShiftY) "
     "values (:FirstObj_ID, :SecondObj_ID, :FirstShiftX, :FirstShiftY, :SecondShiftX, :SecondShiftY)");
-const QString insertRelation =
-    QStringLiteral("Insert into Relations (FirstField, SecondField) values (:FirstField, :SecondField)");
+const QString insertRelation
+    = QStringLiteral("Insert into Relations (FirstField, SecondField) values (:FirstField, :SecondField)");
 
 QString tableNameOf(const body &e)
 {
@@ -38,8 +38,7 @@ void ModelWriter::save(list &root)
         // The refusal is what the user must see, not a failed rollback.
         try {
             m_connection.RollbackTrans();
-        } catch (const platform::Error &) {
-        }
+        } catch (const platform::Error &) { }
         throw;
     }
 }
@@ -64,12 +63,11 @@ void ModelWriter::WriteLevel(list &level, const QString &path)
     for (const Arch &a : level.ArchSlots) {
         if (!a.Used)
             continue;
-        run(insertArch, {{QStringLiteral("FirstObj_ID"), StoredID(a.First->Kind, ordinals[a.First->SlotIndex], path)},
-                         {QStringLiteral("SecondObj_ID"), StoredID(a.Second->Kind, ordinals[a.Second->SlotIndex], path)},
-                         {QStringLiteral("FirstShiftX"), a.FirstShiftX},
-                         {QStringLiteral("FirstShiftY"), a.FirstShiftY},
-                         {QStringLiteral("SecondShiftX"), a.SecondShiftX},
-                         {QStringLiteral("SecondShiftY"), a.SecondShiftY}});
+        run(insertArch,
+            {{QStringLiteral("FirstObj_ID"), StoredID(a.First->Kind, ordinals[a.First->SlotIndex], path)},
+                {QStringLiteral("SecondObj_ID"), StoredID(a.Second->Kind, ordinals[a.Second->SlotIndex], path)},
+                {QStringLiteral("FirstShiftX"), a.FirstShiftX}, {QStringLiteral("FirstShiftY"), a.FirstShiftY},
+                {QStringLiteral("SecondShiftX"), a.SecondShiftX}, {QStringLiteral("SecondShiftY"), a.SecondShiftY}});
     }
 
     counters = {};
@@ -80,21 +78,18 @@ void ModelWriter::WriteLevel(list &level, const QString &path)
         if (e.TableMade == 1) {
             for (int f = 0; f < e.FieldCount; ++f)
                 for (int k = 0; k < e.ForeignKeyCounts[f]; ++k)
-                    run(insertRelation, {{QStringLiteral("FirstField"), e.TableName + QLatin1Char('.') + e.FieldNames[f]},
-                                         {QStringLiteral("SecondField"), e.ForeignKeys[f][k]}});
+                    run(insertRelation,
+                        {{QStringLiteral("FirstField"), e.TableName + QLatin1Char('.') + e.FieldNames[f]},
+                            {QStringLiteral("SecondField"), e.ForeignKeys[f][k]}});
         }
         const int ordinal = ++counters[e.Kind];
         if (e.Kind == Process && e.Decomposed == 1)
             WriteLevel(*e.Child, ChildPath(path, ordinal));
-        run(insertObject, {{QStringLiteral("ID"), StoredID(e.Kind, ordinal, path)},
-                           {QStringLiteral("UpperName"), e.UpperName},
-                           {QStringLiteral("LowerName"), e.LowerName},
-                           {QStringLiteral("TableName"), tableNameOf(e)},
-                           {QStringLiteral("X"), e.X},
-                           {QStringLiteral("Y"), e.Y},
-                           {QStringLiteral("Width"), e.Width},
-                           {QStringLiteral("Length"), e.Length},
-                           {QStringLiteral("SwitchNum"), e.SwitchNum}});
+        run(insertObject,
+            {{QStringLiteral("ID"), StoredID(e.Kind, ordinal, path)}, {QStringLiteral("UpperName"), e.UpperName},
+                {QStringLiteral("LowerName"), e.LowerName}, {QStringLiteral("TableName"), tableNameOf(e)},
+                {QStringLiteral("X"), e.X}, {QStringLiteral("Y"), e.Y}, {QStringLiteral("Width"), e.Width},
+                {QStringLiteral("Length"), e.Length}, {QStringLiteral("SwitchNum"), e.SwitchNum}});
     }
 }
 

@@ -18,10 +18,7 @@ class Query;
 class ModelWriter
 {
 public:
-    ModelWriter(platform::Connection &connection, platform::Query &query)
-        : m_connection(connection), m_query(query)
-    {
-    }
+    ModelWriter(platform::Connection &connection, platform::Query &query) : m_connection(connection), m_query(query) { }
 
     // Sets SlotIndex of every element; changes nothing else in memory.
     void save(list &root);
