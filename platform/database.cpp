@@ -263,6 +263,14 @@ QSqlQuery prepared(const QString &connection, const QString &text)
     return q;
 }
 
+// A statement prepared for one run, its parameters bound.
+QSqlQuery preparedOnce(const QString &connection, const QString &text, const std::map<QString, QVariant> &params)
+{
+    QSqlQuery q = prepared(connection, text);
+    bindParameters(q, placeholdersOf(text), params);
+    return q;
+}
+
 // Statements that leave the tables as they are may keep their prepared
 // form; any other may change a table and its column sizes.
 bool keepsTheSchema(const QString &text)
@@ -331,17 +339,25 @@ void Connection::forgetStatements()
     m_statements.reset();
 }
 
-void Query::ExecSQL()
+std::pair<QString, bool> Query::begin()
 {
     m_connection.requireOpen();
     Close();
-    const QString text = statement();
-    if (!keepsTheSchema(text)) {
+    QString text = statement();
+    const bool changesTables = !keepsTheSchema(text);
+    if (changesTables) {
         // Prepared statements would hold the tables this one may change.
         m_connection.forgetStatements();
         checkVarcharSizes(text);
-        QSqlQuery q = prepared(m_connection.sqlName(), text);
-        bindParameters(q, placeholdersOf(text), m_params);
+    }
+    return {std::move(text), changesTables};
+}
+
+void Query::ExecSQL()
+{
+    const auto [text, changesTables] = begin();
+    if (changesTables) {
+        QSqlQuery q = preparedOnce(m_connection.sqlName(), text, m_params);
         if (!q.exec())
             throw Error(messageOf(q.lastError()));
         return;
@@ -368,15 +384,7 @@ void Query::ExecSQL()
 
 void Query::Open()
 {
-    m_connection.requireOpen();
-    Close();
-    const QString text = statement();
-    if (!keepsTheSchema(text)) {
-        m_connection.forgetStatements();
-        checkVarcharSizes(text);
-    }
-    QSqlQuery q = prepared(m_connection.sqlName(), text);
-    bindParameters(q, placeholdersOf(text), m_params);
+    QSqlQuery q = preparedOnce(m_connection.sqlName(), begin().first, m_params);
     q.setForwardOnly(true);
     if (!q.exec())
         throw Error(messageOf(q.lastError()));

@@ -104,6 +104,9 @@ public:
 private:
     QString statement() const { return SQL.join(QLatin1Char(' ')); }
     const QVariant &field(int index) const;
+    // The start of every run: the statement, and whether it may change the
+    // tables, in which case the prepared statements are dropped first.
+    std::pair<QString, bool> begin();
 
     Connection &m_connection;
     std::map<QString, QVariant> m_params;

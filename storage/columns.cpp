@@ -4,6 +4,20 @@
 
 namespace {
 
+// How a message names an element: its kind, its shown ID or name, and the
+// ID it is stored under.
+QString DescribeElement(const body &e, const QString &storedId)
+{
+    static const QString kinds[]
+        = {QStringLiteral("the object"), QStringLiteral("the process"), QStringLiteral("the switch")};
+    QString text = kinds[qBound(0, e.Kind, 2)];
+    if (!e.UpperName.isEmpty())
+        text += QStringLiteral(" \"") + e.UpperName.left(40) + QLatin1Char('"');
+    else if (!e.ID.isEmpty())
+        text += QLatin1Char(' ') + e.ID;
+    return text + QStringLiteral(" (stored as ") + storedId.left(60) + QLatin1Char(')');
+}
+
 void check(
     const body &e, const QString &storedId, const QString &what, const QString &column, qsizetype length, int width)
 {
@@ -20,18 +34,6 @@ void check(
 }
 
 } // namespace
-
-QString DescribeElement(const body &e, const QString &storedId)
-{
-    static const QString kinds[]
-        = {QStringLiteral("the object"), QStringLiteral("the process"), QStringLiteral("the switch")};
-    QString text = kinds[qBound(0, e.Kind, 2)];
-    if (!e.UpperName.isEmpty())
-        text += QStringLiteral(" \"") + e.UpperName.left(40) + QLatin1Char('"');
-    else if (!e.ID.isEmpty())
-        text += QLatin1Char(' ') + e.ID;
-    return text + QStringLiteral(" (stored as ") + storedId.left(60) + QLatin1Char(')');
-}
 
 void CheckColumnSizes(const body &e, const QString &storedId)
 {

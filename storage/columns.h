@@ -11,7 +11,3 @@ constexpr int NameWidth = 255;
 // Refuses, with the element named, an element whose stored ID, names, table
 // name or foreign-key texts would not fit their columns.
 void CheckColumnSizes(const body &element, const QString &storedId);
-
-// How a message names an element: its kind, its shown ID or name, and the
-// ID it is stored under.
-QString DescribeElement(const body &element, const QString &storedId);

@@ -33,16 +33,16 @@ int integerFrom(const QVariant &v, const QString &row, const char *column)
               .arg(shown(v), QLatin1String(column)));
 }
 
-void requireColumns(const std::vector<QVariant> &columns, size_t needed, const char *table)
+} // namespace
+
+void RequireColumns(const char *table, qsizetype count, int needed)
 {
-    if (columns.size() < needed)
+    if (count < needed)
         throw platform::Error(QStringLiteral("The model was not loaded: the table %1 has %2 columns, %3 are needed.")
                                   .arg(QLatin1String(table))
-                                  .arg(columns.size())
+                                  .arg(count)
                                   .arg(needed));
 }
-
-} // namespace
 
 QString TextFrom(const QVariant &value)
 {
@@ -51,7 +51,7 @@ QString TextFrom(const QVariant &value)
 
 ObjectRow ObjectRowFrom(const std::vector<QVariant> &c)
 {
-    requireColumns(c, 9, "Objects");
+    RequireColumns("Objects", qsizetype(c.size()), ObjectColumnCount);
     ObjectRow r;
     r.ID = TextFrom(c[0]);
     r.UpperName = TextFrom(c[1]);
@@ -68,7 +68,7 @@ ObjectRow ObjectRowFrom(const std::vector<QVariant> &c)
 
 ArchRow ArchRowFrom(const std::vector<QVariant> &c)
 {
-    requireColumns(c, 6, "Arches");
+    RequireColumns("Arches", qsizetype(c.size()), ArchColumnCount);
     ArchRow r;
     r.FirstObj_ID = TextFrom(c[0]);
     r.SecondObj_ID = TextFrom(c[1]);

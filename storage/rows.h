@@ -32,6 +32,13 @@ struct ArchRow
     int SecondShiftY = 0;
 };
 
+// Columns a load reads of each table, by position.
+constexpr int ObjectColumnCount = 9;
+constexpr int ArchColumnCount = 6;
+constexpr int RelationColumnCount = 2;
+// Refuses a table that has fewer columns than a load reads of it.
+void RequireColumns(const char *table, qsizetype count, int needed);
+
 // Rows as the engine returned them, columns by position. A row too short
 // for its table, or a number column that is not a 32-bit integer, is
 // refused with the row named; a NULL text reads as empty.

@@ -1,7 +1,6 @@
 #include "storage/snapshot.h"
 
 #include "platform/database.h"
-#include "platform/error.h"
 
 namespace {
 
@@ -12,11 +11,7 @@ std::vector<std::vector<QVariant>> readTable(platform::Query &q, const char *tab
     q.SQL << QStringLiteral("Select * from %1").arg(QLatin1String(table));
     q.clearParameters();
     q.Open();
-    if (q.FieldCount() < columns)
-        throw platform::Error(QStringLiteral("The model was not loaded: the table %1 has %2 columns, %3 are needed.")
-                                  .arg(QLatin1String(table))
-                                  .arg(q.FieldCount())
-                                  .arg(columns));
+    RequireColumns(table, q.FieldCount(), columns);
     std::vector<std::vector<QVariant>> rows;
     rows.reserve(q.RecordCount());
     for (q.First(); !q.Eof(); q.Next()) {
@@ -38,9 +33,9 @@ bool isText(const QVariant &v)
 
 TableSnapshot::TableSnapshot(platform::Connection &connection, platform::Query &query) : m_connection(connection)
 {
-    m_objects = readTable(query, "Objects", 9);
-    m_arches = readTable(query, "Arches", 6);
-    const auto relations = readTable(query, "Relations", 2);
+    m_objects = readTable(query, "Objects", ObjectColumnCount);
+    m_arches = readTable(query, "Arches", ArchColumnCount);
+    const auto relations = readTable(query, "Relations", RelationColumnCount);
 
     m_empty = m_objects.empty() && m_arches.empty() && relations.empty();
     // A key compares equal to a text only: a NULL, a number or a blob in a
