@@ -1,6 +1,9 @@
 #include "app/Unit1.h"
 
 #include "app/forms.h"
+#include "dbdesign/Unit5.h"
+#include "dbdesign/Unit6.h"
+#include "dbdesign/outline.h"
 #include "edit/Unit3.h"
 #include "edit/Unit4.h"
 #include "edit/Unit7.h"
@@ -298,8 +301,24 @@ void TForm1::hideModelDialogs()
 {
     Form3->hide();
     Form4->hide();
+    Form5->modelReplaced();
 }
 
-// Commands built in later steps; until then their handlers do nothing.
-void TForm1::Button10Click() { }
-void TForm1::CreateTableClick() { }
+void TForm1::elementDeleted(const ElementSlot &slot)
+{
+    Form5->elementDeleted(slot);
+}
+
+void TForm1::CreateTableClick()
+{
+    Form5->openForSelected();
+}
+
+void TForm1::Button10Click()
+{
+    const QStringList outline = DesignOutline(*this);
+    if (!outline.isEmpty())
+        Memo1->appendPlainText(outline.join(QLatin1Char('\n')));
+    showDialog(Form6);
+    Form6->FormCreate();
+}

@@ -105,6 +105,7 @@ private:
     bool archMode() const override;
     void openElementMenu(int kind, bool createTableEnabled, int x, int y) override;
     void tellUser(const QString &text) override;
+    void elementDeleted(const ElementSlot &slot) override;
 
     platform::Canvas m_canvas;
     EditContext m_context;

@@ -27,7 +27,7 @@ void CreateForms()
     Form1 = new TForm1;
     Form3 = new TForm3(Form1->commands());
     Form4 = new TForm4(Form1->commands());
-    Form5 = new TForm5;
+    Form5 = new TForm5(*Form1, Form1->ADOConnection1, Form1->ADOQuery1);
     Form2 = new TForm2(*Form1, Form1->ADOConnection1, Form1->ADOQuery1);
     Form6 = new TForm6(*Form1);
     Form7 = new TForm7(Form1->commands());

@@ -2,10 +2,82 @@
 
 #include <QWidget>
 
-// "Описание Отношений в БД": the table designer of an object.
+struct DiagramState;
+struct ElementSlot;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace platform {
+class Connection;
+class Query;
+class StringGrid;
+} // namespace platform
+
+// "Описание Отношений в БД": the table designer of one object. It lists the
+// fields of the new table, picks foreign keys among the tables and fields
+// of the open model database, and creates the table there.
 class TForm5 : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TForm5(QWidget *parent = nullptr);
+    TForm5(DiagramState &model, platform::Connection &connection, platform::Query &query, QWidget *parent = nullptr);
+
+    // Controls, in the order of the form.
+    platform::StringGrid *StringGrid1;
+    QLabel *Label1;
+    QLineEdit *Edit1; // name of the field to add
+    QLabel *Label2;
+    QComboBox *ComboBox1; // its type
+    QLabel *Label8;
+    QLineEdit *Edit3; // its length, for a varchar
+    QLabel *Label3;
+    QComboBox *Items; // "ID" and the added fields; shown only
+    QLabel *Label4;
+    QLineEdit *Edit2; // name of the table
+    QPushButton *Button2; // "Create Table"
+    QPushButton *Button1; // "Add Field"
+    QLabel *Label6;
+    QLabel *Label5;
+    QLabel *Label7;
+    QListWidget *ListBox1; // tables of the database
+    QListWidget *ListBox2; // fields of the table picked there
+    QListWidget *ListBox3; // keys recorded for the field picked in the grid
+    QPushButton *Button3; // "Add as Foreign Key"
+
+    // The first free grid row; the design has NextRow - 1 fields.
+    int NextRow = 2;
+    // Field index of the grid row picked last.
+    int SelectedField = 0;
+    // The object being designed; null while the designer designs nothing.
+    ElementSlot *DesignedSlot = nullptr;
+
+    // "Создать таблицу": starts a design for the object of SelectedSlot and
+    // shows the window.
+    void openForSelected();
+    // Handlers.
+    void FormInit();
+    void Button1Click();
+    void Button2Click();
+    void ListBox1Click();
+    void StringGrid1SelectCell(int ACol, int ARow);
+    void Button3Click();
+
+    // The object of slot is gone: a design of it ends unrecorded.
+    void elementDeleted(const ElementSlot &slot);
+    // The whole model was replaced: any design ends unrecorded.
+    void modelReplaced();
+
+private:
+    void createControls();
+    QStringList tableNames();
+    QStringList fieldNames(const QString &table);
+    void listKeys();
+    static QString selectedEntry(const QListWidget *list);
+
+    DiagramState &m_model;
+    platform::Connection &m_connection;
+    platform::Query &m_query;
 };

@@ -2,12 +2,12 @@
 
 #include "model/state.h"
 #include "platform/canvasview.h"
+#include "platform/seams.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-TForm6::TForm6(const DiagramState &model, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_model(model)
+TForm6::TForm6(const DiagramState &model, QWidget *parent) : QWidget(parent, Qt::Window), m_model(model)
 {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("Концептуальная Модель БД"));
@@ -15,13 +15,11 @@ TForm6::TForm6(const DiagramState &model, QWidget *parent)
     resize(742, 525);
 
     m_surface.setFont(QStringLiteral("Courier New"), 10);
-    m_surface.setBrushColor(platform::clWhite);
-    m_surface.FloodFill(1, 1, platform::clRed);
+    clearSurface();
 
     Image1 = new platform::CanvasView(m_surface);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFixedSize(m_surface.width(), m_surface.height());
-    // The surface is larger than the window, which scrolls over it.
     auto *scroll = new QScrollArea(this);
     scroll->setWidget(Image1);
     auto *layout = new QVBoxLayout(this);
@@ -31,8 +29,34 @@ TForm6::TForm6(const DiagramState &model, QWidget *parent)
     FormCreate();
 }
 
+void TForm6::clearSurface()
+{
+    // Red never occurs in the drawing, so the fill reaches every pixel.
+    m_surface.setBrushColor(platform::clWhite);
+    m_surface.FloodFill(1, 1, platform::clRed);
+}
+
 void TForm6::FormCreate()
 {
-    // The conceptual view is drawn from the designed tables; until the
-    // designer records one there is nothing on the surface to draw.
+    clearSurface();
+    PseudoRandom random(platform::seams().randomSeed());
+    paint(LayOutTables(m_state, DesignedTables(m_model), std::ref(random)));
+}
+
+void TForm6::paint(const ConceptualPicture &picture)
+{
+    for (const TableBox &box : picture.Boxes) {
+        m_surface.setBrushColor(HeaderFill);
+        m_surface.Rectangle(box.Left, box.Top, box.Right, box.Top + 19);
+        m_surface.TextOut(box.Left + 3, box.Top + 1, box.TableName);
+        for (int f = 0; f < box.FieldNames.size(); ++f) {
+            const int top = box.Top + 18 * f + 18;
+            m_surface.setBrushColor(box.FieldFills[f]);
+            m_surface.Rectangle(box.Left, top, box.Right, top + 19);
+            m_surface.TextOut(box.Left + 3, top + 1, box.FieldNames[f]);
+        }
+    }
+    // Lines after all boxes, so they cross over them.
+    for (const QPolygon &line : picture.KeyLines)
+        m_surface.Polyline(line.constData(), int(line.size()));
 }

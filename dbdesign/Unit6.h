@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dbdesign/conceptuallayout.h"
 #include "platform/canvas.h"
 
 #include <QWidget>
@@ -10,7 +11,8 @@ namespace platform {
 class CanvasView;
 }
 
-// "Концептуальная Модель БД": the conceptual model of the designed tables.
+// "Концептуальная Модель БД": the conceptual model of the designed tables,
+// drawn on a surface larger than the window, which scrolls over it.
 class TForm6 : public QWidget
 {
     Q_OBJECT
@@ -18,13 +20,18 @@ public:
     explicit TForm6(const DiagramState &model, QWidget *parent = nullptr);
 
     platform::Canvas &canvas() { return m_surface; }
+    const ConceptualState &state() const { return m_state; }
 
-    // Clears the surface and draws the model of the designed tables.
+    // Clears the surface and draws the designed tables as they are now.
     void FormCreate();
 
     platform::CanvasView *Image1;
 
 private:
+    void clearSurface();
+    void paint(const ConceptualPicture &picture);
+
     const DiagramState &m_model;
     platform::Canvas m_surface{2000, 2000};
+    ConceptualState m_state;
 };

@@ -24,6 +24,8 @@ public:
     virtual void openElementMenu(int kind, bool createTableEnabled, int x, int y) = 0;
     // Tells the user why a command changed nothing.
     virtual void tellUser(const QString &text) = 0;
+    // The element of slot was deleted; a window working on it lets it go.
+    virtual void elementDeleted(const ElementSlot &slot) = 0;
 };
 
 // The model, the pointer state, the canvas and the window, shared by the

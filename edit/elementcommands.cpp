@@ -112,6 +112,7 @@ void ElementCommands::deleteSelected()
             a.Used = 0;
     ElementSlot &slot = *m_context.diagram.SelectedSlot;
     forgetTable(slot);
+    m_context.window.elementDeleted(slot);
     slot.Used = 0;
     slot.Element.reset();
     m_context.drawLevel(Normal);

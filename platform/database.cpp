@@ -210,12 +210,17 @@ void Connection::RollbackTrans()
         throw Error(messageOf(db.lastError()));
 }
 
+bool isValidIdentifier(const QString &name)
+{
+    // The classic engine's own rule; inside square brackets nothing else
+    // can end the name.
+    static const QRegularExpression forbidden(QStringLiteral("[.!`\\[\\]\\x00-\\x1f\\x7f]"));
+    return !name.isEmpty() && name.size() <= 64 && !name.startsWith(QLatin1Char(' ')) && !name.contains(forbidden);
+}
+
 QString quoteIdentifier(const QString &name)
 {
-    // Jet's own rule: up to 64 characters, no leading blank, none of . ! ` [ ]
-    // and no control characters.
-    static const QRegularExpression forbidden(QStringLiteral("[.!`\\[\\]\\x00-\\x1f\\x7f]"));
-    if (name.isEmpty() || name.size() > 64 || name.startsWith(QLatin1Char(' ')) || name.contains(forbidden))
+    if (!isValidIdentifier(name))
         throw Error(QStringLiteral("'%1' is not a valid name. Make sure that it does not include invalid "
                                    "characters or punctuation and that it is not too long.")
                         .arg(name));

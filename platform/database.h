@@ -67,6 +67,10 @@ private:
     std::unique_ptr<std::map<QString, Statement>> m_statements;
 };
 
+// Whether a user-given name may name a table or a column: 1 to 64
+// characters, no leading blank, none of . ! ` [ ] and no control character.
+bool isValidIdentifier(const QString &name);
+
 // A user-given identifier made safe to enter a statement: validated, then
 // quoted in square brackets. Throws platform::Error when it is not valid.
 QString quoteIdentifier(const QString &name);

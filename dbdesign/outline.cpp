@@ -1,0 +1,19 @@
+#include "dbdesign/outline.h"
+
+#include "dbdesign/conceptuallayout.h"
+#include "model/state.h"
+
+QStringList DesignOutline(const DiagramState &model)
+{
+    static const QString all = QStringLiteral(" ..all");
+    QStringList lines;
+    for (const body *e : DesignedTables(model)) {
+        lines << e->TableName + all;
+        for (int f = 0; f < std::min(e->FieldCount, MaxFields); ++f) {
+            lines << QStringLiteral("  ") + e->FieldNames[f] + all;
+            for (int k = 0; k < std::min(e->ForeignKeyCounts[f], MaxForeignKeys); ++k)
+                lines << QStringLiteral("    ") + e->ForeignKeys[f][k] + all;
+        }
+    }
+    return lines;
+}

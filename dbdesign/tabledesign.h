@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <array>
+
+struct DiagramState;
+struct ElementSlot;
+
+// The type texts of the field-type list, by entry.
+inline const std::array<QString, 3> TypeNames{QStringLiteral("int"), QStringLiteral("char"), QStringLiteral("varchar")};
+
+// One field of a design as its grid row shows it.
+struct DesignedField
+{
+    QString Name;
+    QString Type;
+    QString Length;
+};
+
+// Names compared as the designer compares them: both lower-cased (Cyrillic
+// included), then by the locale's comparison.
+bool SameName(const QString &a, const QString &b);
+
+// The entry of TypeNames a typed or chosen type text stands for, letter case
+// aside; -1 for any other text.
+int TypeIndex(const QString &text);
+
+// The length a new field's row shows: 4 for int, 1 for char, else the text.
+QString FieldLength(const QString &type, const QString &lengthText);
+
+// The CREATE TABLE statement of a design, or why an entry is not accepted.
+struct TableStatement
+{
+    QString Sql;
+    QString Refusal; // empty when Sql is good to run
+};
+
+// Every name must be a valid identifier and is bracket-quoted; a varchar
+// gets its length as its size, which must be written in digits only; int
+// and char get no size.
+TableStatement CreateTableStatement(const QString &table, const QList<DesignedField> &fields);
+
+// Records a design the database accepted in the object of slot and enters
+// the object in TableSlots.
+void RecordDesign(DiagramState &model, ElementSlot &slot, const QString &table, const QList<DesignedField> &fields);
