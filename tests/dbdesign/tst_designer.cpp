@@ -1,0 +1,625 @@
+#include "../edit/editfixture.h"
+#include "../storage/modeltext.h"
+#include "../storage/storagefixture.h"
+
+#include "app/forms.h"
+#include "dbdesign/Unit5.h"
+#include "platform/seams.h"
+#include "platform/stringgrid.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+// "name type" of every column of a table, in declared order; the engine
+// reports types in capitals.
+QStringList columnsOf(const QString &path, const QString &table)
+{
+    QStringList columns;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("columns"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("select name, type from pragma_table_info(?) order by cid"));
+            q.addBindValue(table);
+            q.exec();
+            while (q.next())
+                columns << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString().toLower();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("columns"));
+    return columns;
+}
+
+QStringList tablesOf(const QString &path)
+{
+    QStringList tables;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tables"));
+        db.setDatabaseName(path);
+        if (db.open())
+            tables = db.tables();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("tables"));
+    tables.sort();
+    return tables;
+}
+
+QStringList entries(const QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+QStringList entries(const QComboBox *box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+// The grid's data rows as "name|type|length|key".
+QStringList gridRows()
+{
+    QStringList rows;
+    for (int r = 1; r < Form5->StringGrid1->RowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < 4; ++c)
+            cells << Form5->StringGrid1->Cells(c, r);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+} // namespace
+
+// The table designer through the real windows: opened from an object's
+// menu on a loaded model database, with only the blocking seams replaced.
+class TestDesigner : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        f.setUp();
+        m_file = m_dir.filePath(QStringLiteral("model-%1.db").arg(++m_count));
+        NewModelFile(m_file);
+        ExecOn(m_file, {QStringLiteral("create table Depts(ID int, Name varchar(40))")});
+        platform::seams().openFile = [this](QWidget *, const QString &) { return m_file; };
+    }
+
+    void cleanup() { f.tearDown(); }
+
+    void opensWithTheIdRowAndTheTablesOfTheDatabase()
+    {
+        loadModelFile();
+        body &e = f.make(Object, 200, 300);
+        open(e);
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        QVERIFY(Form5->isVisible());
+        QCOMPARE(Form5->DesignedSlot, Form1->SelectedSlot);
+        QCOMPARE(Form5->StringGrid1->RowCount(), 2);
+        QCOMPARE(headerRow(), QStringLiteral("Field name|Field type|Field length|Key"));
+        QCOMPARE(gridRows(), QStringList{"ID|int|4|Internal"});
+        QCOMPARE(Form5->StringGrid1->Row(), 1);
+        QCOMPARE(entries(Form5->Items), QStringList{"ID"});
+        QStringList listed = entries(Form5->ListBox1);
+        listed.sort();
+        QCOMPARE(listed, tablesOf(m_file));
+        const QString first = entries(Form5->ListBox1).first();
+        QCOMPARE(Form5->Label5->text(), QStringLiteral("Fields in DB ") + first);
+        QCOMPARE(entries(Form5->ListBox2), Form1->ADOConnection1.GetFieldNames(first));
+        QCOMPARE(Form5->ListBox1->currentRow(), 0);
+        QCOMPARE(Form5->ListBox2->currentRow(), 0);
+        QCOMPARE(Form5->Label7->text(), QStringLiteral("Foreign Keys for field ID"));
+        QCOMPARE(Form5->ListBox3->count(), 0);
+        QVERIFY(!Form5->Button3->isEnabled());
+
+        // A second opening, for another object, drops the unfinished grid.
+        addField("Age", "int", "32");
+        addField("Note", "varchar", "40");
+        body &other = f.make(Object, 500, 300);
+        open(other);
+        QCOMPARE(gridRows(), QStringList{"ID|int|4|Internal"});
+        QCOMPARE(entries(Form5->Items), QStringList{"ID"});
+        QCOMPARE(Form5->NextRow, 2);
+        QCOMPARE(Form5->DesignedSlot, Form1->SelectedSlot);
+    }
+
+    void addField_data()
+    {
+        QTest::addColumn<QStringList>("before"); // names added first, as int
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<QString>("row"); // the new last row, or "refused"
+
+        QTest::newRow("int takes 4") << QStringList() << "Age" << "int" << "32" << "Age|int|4|";
+        QTest::newRow("char takes 1") << QStringList() << "Code" << "char" << "32" << "Code|char|1|";
+        QTest::newRow("varchar keeps the text") << QStringList() << "Note" << "varchar" << "40" << "Note|varchar|40|";
+        QTest::newRow("varchar length unchecked here") << QStringList() << "Note" << "varchar" << "4O" << "Note|varchar|4O|";
+        QTest::newRow("a typed type in capitals") << QStringList() << "Note" << "VARCHAR" << "7" << "Note|varchar|7|";
+        QTest::newRow("id is taken") << QStringList() << "id" << "int" << "4" << "refused";
+        QTest::newRow("Id is taken") << QStringList() << "Id" << "int" << "4" << "refused";
+        QTest::newRow("the header is a row") << QStringList() << "field name" << "int" << "4" << "refused";
+        QTest::newRow("a name added before") << QStringList{"Age"} << "AGE" << "char" << "4" << "refused";
+        QTest::newRow("Cyrillic letter case") << QStringList{"Отдел"} << "ОТДЕЛ" << "int" << "4" << "refused";
+        QTest::newRow("a new name after others") << QStringList{"Age", "Отдел"} << "Отделы" << "int" << "9"
+                                                 << "Отделы|int|4|";
+    }
+
+    void addField()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, name);
+        QFETCH(QString, type);
+        QFETCH(QString, length);
+        QFETCH(QString, row);
+
+        openOnNewObject();
+        for (const QString &n : before)
+            addField(n, "int", "4");
+        const QStringList rowsBefore = gridRows();
+        addField(name, type, length);
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        if (row == QLatin1String("refused")) {
+            QCOMPARE(gridRows(), rowsBefore);
+        } else {
+            QCOMPARE(gridRows(), rowsBefore + QStringList{row});
+            QCOMPARE(entries(Form5->Items).last(), name);
+        }
+        // The row count of the grid and the list of Items follow the fields.
+        QCOMPARE(Form5->NextRow, gridRows().size() + 1);
+        QCOMPARE(entries(Form5->Items).size(), gridRows().size());
+    }
+
+    void addFieldRefusesWhatTheTableCannotHold_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("fields"); // added before the refused one
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a typed type") << "integer" << 0 << "choose int, char or varchar";
+        QTest::newRow("an empty type") << "" << 0 << "choose int, char or varchar";
+        QTest::newRow("a 33rd field") << "int" << 31 << "at most 32 fields";
+    }
+
+    void addFieldRefusesWhatTheTableCannotHold()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, fields);
+        QFETCH(QString, message);
+        openOnNewObject();
+        for (int i = 0; i < fields; ++i)
+            addField(QStringLiteral("F%1").arg(i), "int", "4");
+        QCOMPARE(gridRows().size(), fields + 1);
+        addField("Extra", type, "4");
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages.first().contains(message), qPrintable(f.messages.first()));
+        QCOMPARE(gridRows().size(), fields + 1);
+        QCOMPARE(entries(Form5->Items).size(), fields + 1);
+    }
+
+    void createTableMakesTheTableAndRecordsTheDesign()
+    {
+        loadModelFile();
+        body &e = f.make(Object, 200, 300);
+        ElementSlot *slot = Form1->SelectedSlot;
+        open(e);
+        addField("Age", "int", "32");
+        addField("Name", "char", "32");
+        addField("Note", "varchar", "40");
+        Form5->Edit2->setText(QStringLiteral("Staff"));
+        Form5->Button2->click();
+
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        QCOMPARE(columnsOf(m_file, "Staff"), (QStringList{"ID int", "Age int", "Name char", "Note varchar(40)"}));
+        QCOMPARE(e.TableMade, 1);
+        QCOMPARE(e.TableName, QStringLiteral("Staff"));
+        QCOMPARE(e.FieldCount, 4);
+        QCOMPARE((QStringList{e.FieldNames[0], e.FieldNames[1], e.FieldNames[2], e.FieldNames[3]}),
+                 (QStringList{"ID", "Age", "Name", "Note"}));
+        QCOMPARE((QStringList{e.FieldTypes[0], e.FieldTypes[1], e.FieldTypes[2], e.FieldTypes[3]}),
+                 (QStringList{"int", "int", "char", "varchar"}));
+        QCOMPARE(Form1->TableCount, 1);
+        QCOMPARE(Form1->TableSlots[0], slot);
+        QVERIFY(!Form5->isVisible());
+
+        // Designed once: the menu item is off for this object from now on.
+        f.rightClick(centreOf(e).x(), centreOf(e).y());
+        QVERIFY(!f.menus.last().createTableEnabled);
+    }
+
+    void createTableWithOnlyTheIdField()
+    {
+        loadModelFile();
+        body &first = f.make(Object, 200, 300);
+        open(first);
+        Form5->Edit2->setText(QStringLiteral("Plain"));
+        Form5->Button2->click();
+        QCOMPARE(columnsOf(m_file, "Plain"), QStringList{"ID int"});
+        QCOMPARE(first.FieldCount, 1);
+
+        // The next design goes after it in the table list.
+        body &second = f.make(Object, 500, 300);
+        open(second);
+        Form5->Edit2->setText(QStringLiteral("Second"));
+        Form5->Button2->click();
+        QCOMPARE(Form1->TableCount, 2);
+        QCOMPARE(Form1->TableSlots[1]->Element.get(), &second);
+    }
+
+    void createTableRefusesAListedName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("same letters") << "Depts";
+        QTest::newRow("other letter case") << "depts";
+        QTest::newRow("a model table") << "OBJECTS";
+    }
+
+    void createTableRefusesAListedName()
+    {
+        QFETCH(QString, name);
+        openOnNewObject();
+        addField("Age", "int", "4");
+        const QStringList before = tablesOf(m_file);
+        Form5->Edit2->setText(name);
+        Form5->Button2->click();
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        QVERIFY(Form5->isVisible());
+        QCOMPARE(tablesOf(m_file), before);
+        QCOMPARE(columnsOf(m_file, "Depts"), (QStringList{"ID int", "Name varchar(40)"}));
+        QCOMPARE(Form1->TableCount, 0);
+        QCOMPARE(Form1->SelectedSlot->Element->TableMade, 0);
+        QCOMPARE(gridRows().size(), 2);
+    }
+
+    // Nothing a user types can end the quoting of a name or the size of a
+    // varchar: such entries are refused before anything reaches the file.
+    void createTableRefusesEntriesThatAreNotNames_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<QString>("message");
+
+        const QString ok = QStringLiteral("Staff");
+        QTest::newRow("table breaks out") << "a]; Drop Table Objects; --" << "Age" << "40" << "table name";
+        QTest::newRow("table with a period") << "dbo.Staff" << "Age" << "40" << "table name";
+        QTest::newRow("table with a grave accent") << "a`b" << "Age" << "40" << "table name";
+        QTest::newRow("table with !") << "Hi!" << "Age" << "40" << "table name";
+        QTest::newRow("empty table name") << "" << "Age" << "40" << "table name";
+        QTest::newRow("table name of 65") << QString(65, QLatin1Char('t')) << "Age" << "40" << "table name";
+        QTest::newRow("leading blank") << " Staff" << "Age" << "40" << "table name";
+        QTest::newRow("a control character") << "St\naff" << "Age" << "40" << "table name";
+        QTest::newRow("field breaks out") << ok << "x] int); Drop Table Objects; --" << "40" << "field 3";
+        QTest::newRow("field with [") << ok << "[x" << "40" << "field 3";
+        QTest::newRow("empty field name") << ok << "" << "40" << "field 3";
+        QTest::newRow("size breaks out") << ok << "Age" << "40); Drop Table Objects; --" << "length";
+        QTest::newRow("size with a letter") << ok << "Age" << "4O" << "length";
+        QTest::newRow("negative size") << ok << "Age" << "-1" << "length";
+        QTest::newRow("empty size") << ok << "Age" << "" << "length";
+        QTest::newRow("size with a blank") << ok << "Age" << " 40" << "length";
+    }
+
+    void createTableRefusesEntriesThatAreNotNames()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QString, length);
+        QFETCH(QString, message);
+
+        openOnNewObject();
+        addField("Code", "char", "1");
+        addField(field, "varchar", length);
+        QCOMPARE(gridRows().size(), 3);
+        const QStringList before = tablesOf(m_file);
+        Form5->Edit2->setText(table);
+        Form5->Button2->click();
+
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages.first().contains(message), qPrintable(f.messages.first()));
+        QVERIFY2(f.messages.first().contains(QStringLiteral("not accepted")), qPrintable(f.messages.first()));
+        QCOMPARE(tablesOf(m_file), before);
+        QVERIFY(Form5->isVisible());
+        QCOMPARE(gridRows().size(), 3);
+        QCOMPARE(Form1->TableCount, 0);
+        QCOMPARE(Form1->SelectedSlot->Element->TableMade, 0);
+    }
+
+    void varcharSizes_data()
+    {
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<bool>("created");
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("255") << "255" << true;
+        QTest::newRow("leading zeros") << "040" << true;
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("256") << "256" << false;
+        QTest::newRow("beyond an int") << "99999999999" << false;
+    }
+
+    void varcharSizes()
+    {
+        QFETCH(QString, length);
+        QFETCH(bool, created);
+        openOnNewObject();
+        addField("Note", "varchar", length);
+        Form5->Edit2->setText(QStringLiteral("Notes"));
+        Form5->Button2->click();
+        if (created) {
+            QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+            QCOMPARE(columnsOf(m_file, "Notes"), (QStringList{"ID int", QStringLiteral("Note varchar(%1)").arg(length)}));
+            QCOMPARE(Form1->TableCount, 1);
+            return;
+        }
+        // The database refuses it: the error shows, the window stays with its grid.
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages.first().contains(QStringLiteral("out of range")), qPrintable(f.messages.first()));
+        QVERIFY(!tablesOf(m_file).contains(QStringLiteral("Notes")));
+        QVERIFY(Form5->isVisible());
+        QCOMPARE(gridRows().size(), 2);
+        QCOMPARE(Form1->TableCount, 0);
+        QCOMPARE(Form1->SelectedSlot->Element->TableMade, 0);
+    }
+
+    void foreignKeys()
+    {
+        openOnNewObject();
+        body &e = *Form5->DesignedSlot->Element;
+        addField("Age", "int", "4");
+        addField("Dept", "int", "4");
+
+        selectRow(1);
+        QVERIFY(!Form5->Button3->isEnabled());
+        selectRow(2);
+        QVERIFY(Form5->Button3->isEnabled());
+        QCOMPARE(Form5->Label7->text(), QStringLiteral("Foreign Keys for field Age"));
+        selectRow(3);
+        QCOMPARE(Form5->SelectedField, 2);
+        QCOMPARE(Form5->Label7->text(), QStringLiteral("Foreign Keys for field Dept"));
+
+        pickTable("Depts");
+        QCOMPARE(Form5->Label5->text(), QStringLiteral("Fields in DB Depts"));
+        QCOMPARE(entries(Form5->ListBox2), (QStringList{"ID", "Name"}));
+        QCOMPARE(Form5->ListBox2->currentRow(), 0);
+        Form5->Button3->click();
+        QCOMPARE(e.ForeignKeyCounts[2], 1);
+        QCOMPARE(e.ForeignKeys[2][0], QStringLiteral("Depts.ID"));
+        QCOMPARE(entries(Form5->ListBox3), QStringList{"Depts.ID"});
+        QCOMPARE(gridRows(), (QStringList{"ID|int|4|Internal", "Age|int|4|", "Dept|int|4|Foreign"}));
+
+        // The same key twice, then others, up to four; a fifth changes nothing.
+        Form5->Button3->click();
+        Form5->ListBox2->setCurrentRow(1);
+        Form5->Button3->click();
+        pickTable("Objects");
+        Form5->Button3->click();
+        const QStringList four{"Depts.ID", "Depts.ID", "Depts.Name", "Objects.ID"};
+        QCOMPARE(entries(Form5->ListBox3), four);
+        Form5->Button3->click();
+        QCOMPARE(e.ForeignKeyCounts[2], 4);
+        QCOMPARE(entries(Form5->ListBox3), four);
+        QVERIFY(f.messages.isEmpty());
+
+        // Each field lists its own keys.
+        selectRow(2);
+        QCOMPARE(Form5->ListBox3->count(), 0);
+        selectRow(3);
+        QCOMPARE(entries(Form5->ListBox3), four);
+        QCOMPARE(e.ForeignKeyCounts[0], 0);
+        QCOMPARE(e.ForeignKeyCounts[1], 0);
+    }
+
+    void aKeyNeedsAPickedField()
+    {
+        openOnNewObject();
+        addField("Dept", "int", "4");
+        selectRow(2);
+        Form5->ListBox2->clear();
+        Form5->Button3->click();
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages.first().contains(QStringLiteral("List index out of bounds")), qPrintable(f.messages.first()));
+        QCOMPARE(Form5->DesignedSlot->Element->ForeignKeyCounts[1], 0);
+        QCOMPARE(gridRows().last(), QStringLiteral("Dept|int|4|"));
+    }
+
+    void keysOfAnAbandonedDesignAreClearedAtTheNextOpening()
+    {
+        loadModelFile();
+        body &a = f.make(Object, 200, 300);
+        open(a);
+        addField("Dept", "int", "4");
+        selectRow(2);
+        pickTable("Depts");
+        Form5->Button3->click();
+        QCOMPARE(a.ForeignKeyCounts[1], 1);
+
+        // Another object's design leaves them in place ...
+        body &b = f.make(Object, 500, 300);
+        open(b);
+        QCOMPARE(a.ForeignKeyCounts[1], 1);
+        // ... the next design of the same object starts without them.
+        open(a);
+        QCOMPARE(a.ForeignKeyCounts[1], 0);
+        selectRow(1);
+        QCOMPARE(Form5->ListBox3->count(), 0);
+    }
+
+    void withoutAnOpenDatabaseTheDesignerDoesNotOpen_data()
+    {
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no load") << false << "Could not find file ''.";
+        QTest::newRow("no table left") << true << "List index out of bounds (0)";
+    }
+
+    void withoutAnOpenDatabaseTheDesignerDoesNotOpen()
+    {
+        QFETCH(bool, loaded);
+        QFETCH(QString, message);
+        if (loaded) {
+            loadModelFile();
+            // Emptied behind the editor's back.
+            ExecOn(m_file, {QStringLiteral("drop table Objects"), QStringLiteral("drop table Arches"),
+                               QStringLiteral("drop table Relations"), QStringLiteral("drop table Depts")});
+        }
+        body &e = f.make(Object, 200, 300);
+        open(e);
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages.first().contains(message), qPrintable(f.messages.first()));
+        QVERIFY(!Form5->isVisible());
+        QVERIFY(!Form5->DesignedSlot);
+    }
+
+    void theDesignEndsWhenItsObjectIsGone_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("deleted") << "delete";
+        QTest::newRow("another model loaded") << "load";
+    }
+
+    void theDesignEndsWhenItsObjectIsGone()
+    {
+        QFETCH(QString, how);
+        openOnNewObject();
+        addField("Age", "int", "4");
+        body &e = *Form5->DesignedSlot->Element;
+        if (how == QLatin1String("delete")) {
+            f.menuChoices = {QStringLiteral("DeleteObject")};
+            f.rightClick(centreOf(e).x(), centreOf(e).y());
+        } else {
+            // A file that holds a model replaces the one on screen.
+            m_file = m_dir.filePath(QStringLiteral("other.db"));
+            NewModelFile(m_file);
+            SaveModel(m_file, *ModelFromText(QStringLiteral("P O")));
+            loadModelFile();
+            QVERIFY(!Form1->SelectedSlot);
+        }
+        QVERIFY(!Form5->isVisible());
+        QVERIFY(!Form5->DesignedSlot);
+        // A new object may take the freed slot; the old design reaches none.
+        f.make(Object, 200, 300);
+        Form5->Edit2->setText(QStringLiteral("Late"));
+        Form5->Button2->click();
+        Form5->Button3->click();
+        QVERIFY(!tablesOf(m_file).contains(QStringLiteral("Late")));
+        QCOMPARE(Form1->TableCount, 0);
+        QCOMPARE(Form1->SelectedSlot->Element->TableMade, 0);
+    }
+
+    void aTableBeyondTheModelsCapacityIsRefused()
+    {
+        openOnNewObject();
+        // Another object stands for the 256 designed tables already there.
+        ElementSlot *designed = Form5->DesignedSlot;
+        Form1->TableSlots.fill(designed);
+        Form1->TableCount = 256;
+        Form5->Edit2->setText(QStringLiteral("OneTooMany"));
+        Form5->Button2->click();
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages.first().contains(QStringLiteral("at most 256")), qPrintable(f.messages.first()));
+        QVERIFY(!tablesOf(m_file).contains(QStringLiteral("OneTooMany")));
+        QCOMPARE(designed->Element->TableMade, 0);
+        QCOMPARE(Form1->TableCount, 256);
+        QVERIFY(Form5->isVisible());
+    }
+
+    void aSaveAndALoadKeepTheDesign()
+    {
+        loadModelFile();
+        body &e = f.make(Object, 200, 300);
+        open(e);
+        addField("Dept", "int", "4");
+        addField("Note", "varchar", "80");
+        selectRow(2);
+        pickTable("Depts");
+        Form5->Button3->click();
+        Form5->Edit2->setText(QStringLiteral("Staff"));
+        Form5->Button2->click();
+        Form1->Button9->click();
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        QCOMPARE(RowsOf(m_file, "Relations"), QStringList{"Staff.Dept|Depts.ID"});
+        QVERIFY(RowsOf(m_file, "Objects").first().contains(QStringLiteral("|Staff|")));
+
+        // A new start loads what was designed.
+        f.tearDown();
+        f.setUp();
+        platform::seams().openFile = [this](QWidget *, const QString &) { return m_file; };
+        loadModelFile();
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        QCOMPARE(Form1->TableCount, 1);
+        const body &loaded = *Form1->TableSlots[0]->Element;
+        QCOMPARE(loaded.TableName, QStringLiteral("Staff"));
+        QCOMPARE(loaded.FieldCount, 3);
+        QCOMPARE(loaded.FieldNames[1], QStringLiteral("Dept"));
+        QCOMPARE(loaded.ForeignKeyCounts[1], 1);
+        QCOMPARE(loaded.ForeignKeys[1][0], QStringLiteral("Depts.ID"));
+    }
+
+private:
+    void loadModelFile()
+    {
+        Form1->LoadButton->click();
+    }
+
+    void open(const body &e)
+    {
+        f.menuChoices = {QStringLiteral("CreateTable")};
+        f.rightClick(centreOf(e).x(), centreOf(e).y());
+    }
+
+    void openOnNewObject()
+    {
+        loadModelFile();
+        open(f.make(Object, 200, 300));
+        QVERIFY(Form5->isVisible());
+        f.messages.clear();
+    }
+
+    void addField(const QString &name, const QString &type, const QString &length)
+    {
+        Form5->Edit1->setText(name);
+        Form5->ComboBox1->setCurrentText(type);
+        Form5->Edit3->setText(length);
+        Form5->Button1->click();
+    }
+
+    // As a click on a cell of the row does.
+    void selectRow(int row) { Form5->StringGrid1->setCurrentCell(row - 1, 0); }
+
+    void pickTable(const QString &table)
+    {
+        const auto found = Form5->ListBox1->findItems(table, Qt::MatchExactly);
+        QVERIFY(!found.isEmpty());
+        Form5->ListBox1->setCurrentItem(found.first());
+    }
+
+    QString headerRow() const
+    {
+        QStringList cells;
+        for (int c = 0; c < 4; ++c)
+            cells << Form5->StringGrid1->Cells(c, 0);
+        return cells.join(QLatin1Char('|'));
+    }
+
+    EditFixture f;
+    QTemporaryDir m_dir;
+    QString m_file;
+    int m_count = 0;
+};
+
+QTEST_MAIN(TestDesigner)
+#include "tst_designer.moc"
