@@ -103,6 +103,95 @@ private slots:
 
     void cleanup() { f.tearDown(); }
 
+    void controlsOfTheWindow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QRect>("geometry"); // a label's size follows its text
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("StringGrid1") << "StringGrid1" << "platform::StringGrid" << QRect(8, 8, 457, 161) << "";
+        QTest::newRow("Label1") << "Label1" << "QLabel" << QRect(480, 24, 0, 0) << "Field Name";
+        QTest::newRow("Edit1") << "Edit1" << "QLineEdit" << QRect(544, 16, 137, 21) << "Age";
+        QTest::newRow("Label2") << "Label2" << "QLabel" << QRect(488, 56, 0, 0) << "Field type";
+        QTest::newRow("ComboBox1") << "ComboBox1" << "QComboBox" << QRect(544, 48, 137, 21) << "int";
+        QTest::newRow("Label8") << "Label8" << "QLabel" << QRect(480, 88, 0, 0) << "Field Lengh";
+        QTest::newRow("Edit3") << "Edit3" << "QLineEdit" << QRect(544, 80, 137, 21) << "32";
+        QTest::newRow("Label3") << "Label3" << "QLabel" << QRect(480, 120, 0, 0) << "Internal key";
+        QTest::newRow("Items") << "Items" << "QComboBox" << QRect(544, 112, 137, 21) << "ID";
+        QTest::newRow("Label4") << "Label4" << "QLabel" << QRect(480, 152, 0, 0) << "Table Name";
+        QTest::newRow("Edit2") << "Edit2" << "QLineEdit" << QRect(544, 144, 137, 21) << "NewTable";
+        QTest::newRow("Button2") << "Button2" << "QPushButton" << QRect(488, 176, 97, 25) << "Create Table";
+        QTest::newRow("Button1") << "Button1" << "QPushButton" << QRect(592, 176, 91, 25) << "Add Field";
+        QTest::newRow("Label6") << "Label6" << "QLabel" << QRect(48, 184, 0, 0) << "Tables in DB";
+        QTest::newRow("Label5") << "Label5" << "QLabel" << QRect(192, 184, 0, 0) << "Fields in DB New";
+        QTest::newRow("Label7") << "Label7" << "QLabel" << QRect(328, 184, 0, 0) << "Foreign Keys for field ID";
+        QTest::newRow("ListBox1") << "ListBox1" << "QListWidget" << QRect(8, 208, 145, 153) << "";
+        QTest::newRow("ListBox2") << "ListBox2" << "QListWidget" << QRect(160, 208, 137, 153) << "";
+        QTest::newRow("ListBox3") << "ListBox3" << "QListWidget" << QRect(304, 208, 169, 161) << "";
+        QTest::newRow("Button3") << "Button3" << "QPushButton" << QRect(8, 376, 193, 25) << "Add as Foreign Key";
+    }
+
+    void controlsOfTheWindow()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+
+        QCOMPARE(Form5->windowTitle(), QStringLiteral("Описание Отношений в БД"));
+        QCOMPARE(Form5->pos(), QPoint(199, 151));
+        QCOMPARE(Form5->size(), QSize(701, 441));
+        QWidget *w = Form5->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
+        QVERIFY(w);
+        QCOMPARE(QString::fromLatin1(w->metaObject()->className()), kind);
+        if (geometry.isEmpty())
+            QCOMPARE(w->pos(), geometry.topLeft());
+        else
+            QCOMPARE(w->geometry(), geometry);
+        if (auto *l = qobject_cast<QLabel *>(w))
+            QCOMPARE(l->text(), text);
+        else if (auto *e = qobject_cast<QLineEdit *>(w))
+            QCOMPARE(e->text(), text);
+        else if (auto *b = qobject_cast<QPushButton *>(w))
+            QCOMPARE(b->text(), text);
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            QCOMPARE(c->currentText(), text);
+        // Empty lists and a grid of the header and "ID" rows only.
+        if (auto *list = qobject_cast<QListWidget *>(w))
+            QCOMPARE(list->count(), 0);
+        QCOMPARE(entries(Form5->ComboBox1), (QStringList{"int", "char", "varchar"}));
+        QVERIFY(Form5->ComboBox1->isEditable());
+        QCOMPARE(entries(Form5->Items), QStringList{"ID"});
+    }
+
+    void tabOrder()
+    {
+        const QList<QWidget *> order{Form5->Button1, Form5->StringGrid1, Form5->Edit1, Form5->ComboBox1,
+            Form5->Items, Form5->Button2, Form5->Edit2, Form5->ListBox1, Form5->ListBox2, Form5->Button3,
+            Form5->ListBox3, Form5->Edit3};
+        QList<QWidget *> chain;
+        QWidget *w = Form5->Button1;
+        do {
+            if (order.contains(w) && !chain.contains(w))
+                chain << w;
+            w = w->nextInFocusChain();
+        } while (w != Form5->Button1);
+        QCOMPARE(chain, order);
+    }
+
+    void theGridLooksAsItShould()
+    {
+        platform::StringGrid *grid = Form5->StringGrid1;
+        QCOMPARE(grid->RowCount(), 2);
+        QCOMPARE(grid->columnCount(), 4);
+        QCOMPARE((QList<int>{grid->columnWidth(0), grid->columnWidth(1), grid->columnWidth(2), grid->columnWidth(3)}),
+                 (QList<int>{133, 102, 86, 103}));
+        QCOMPARE(grid->rowHeight(0), 18);
+        QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
+    }
+
     void opensWithTheIdRowAndTheTablesOfTheDatabase()
     {
         loadModelFile();
