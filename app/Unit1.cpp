@@ -90,7 +90,7 @@ void TForm1::createControls()
     LoadButton = placed(new QPushButton(QStringLiteral("Load"), this), "LoadButton", {8, 168, 75, 25});
     Button8 = placed(new QPushButton(QStringLiteral("New Switch"), this), "Button8", {8, 200, 75, 25});
     Button10 = placed(new QPushButton(QStringLiteral("Show DB Model"), this), "Button10", {8, 232, 89, 25});
-    Memo1 = placed(new QPlainTextEdit(QStringLiteral("Memo1"), this), "Memo1", {8, 264, 73, 65});
+    Memo1 = placed(new platform::Memo(QStringLiteral("Memo1"), this), "Memo1", {8, 264, 73, 65});
     Memo1->hide();
 
     setTabOrder(Button1, Button2);
@@ -316,9 +316,7 @@ void TForm1::CreateTableClick()
 
 void TForm1::Button10Click()
 {
-    const QStringList outline = DesignOutline(*this);
-    if (!outline.isEmpty())
-        Memo1->appendPlainText(outline.join(QLatin1Char('\n')));
+    Memo1->appendLines(DesignOutline(*this));
     showDialog(Form6);
     Form6->FormCreate();
 }

@@ -9,6 +9,7 @@
 #include "platform/canvas.h"
 #include "platform/canvasview.h"
 #include "platform/database.h"
+#include "platform/memo.h"
 #include "platform/opendialog.h"
 
 #include <QWidget>
@@ -16,7 +17,6 @@
 class QAction;
 class QCheckBox;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 
 // The main window: the column of command buttons, the diagram canvas, the
@@ -47,7 +47,7 @@ public:
     QPushButton *LoadButton;
     QPushButton *Button8;
     QPushButton *Button10;
-    QPlainTextEdit *Memo1;
+    platform::Memo *Memo1; // hidden; the outline of the designed tables
     platform::OpenDialog OpenDialog1;
     // The one model database connection and query, shared by save, load and
     // the table designer.

@@ -2,6 +2,8 @@
 
 #include "model/state.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 
@@ -83,29 +85,41 @@ TableBox boxOf(const Grid &grid, const body &e, int i)
     return box;
 }
 
-// The last table of that name (case counts), and the first of its fields
-// of that name.
-void findReference(ConceptualState &state, const QList<const body *> &tables, const QString &key)
+// Finds the table and field a key refers to: the last table of the name
+// (case counts) and the first of its fields of the name. Built once per
+// drawing, since a model may hold 32,768 keys.
+class References
 {
-    const qsizetype dot = key.indexOf(QLatin1Char('.'));
-    const QString table = dot < 0 ? QString() : key.left(dot);
-    const QString field = dot < 0 ? key : key.mid(dot + 1);
-    state.RefTable = -1;
-    for (int t = int(tables.size()) - 1; t >= 0; --t)
-        if (tables[t]->TableName == table) {
-            state.RefTable = t;
-            break;
-        }
-    state.RefField = -1;
-    if (state.RefTable < 0)
-        return;
-    const body &target = *tables[state.RefTable];
-    for (int f = 0; f < fieldsOf(target); ++f)
-        if (target.FieldNames[f] == field) {
-            state.RefField = f;
-            break;
-        }
-}
+public:
+    explicit References(const QList<const body *> &tables) : m_tables(tables), m_fields(tables.size())
+    {
+        for (int t = 0; t < tables.size(); ++t)
+            m_lastTable.insert(tables[t]->TableName, t);
+    }
+
+    void find(ConceptualState &state, const QString &key)
+    {
+        const qsizetype dot = key.indexOf(QLatin1Char('.'));
+        const QString table = dot < 0 ? QString() : key.left(dot);
+        const QString field = dot < 0 ? key : key.mid(dot + 1);
+        state.RefTable = m_lastTable.value(table, -1);
+        state.RefField = state.RefTable < 0 ? -1 : fieldsOf(state.RefTable).value(field, -1);
+    }
+
+private:
+    const QHash<QString, int> &fieldsOf(int t)
+    {
+        QHash<QString, int> &fields = m_fields[t];
+        if (fields.isEmpty())
+            for (int f = ::fieldsOf(*m_tables[t]) - 1; f >= 0; --f)
+                fields.insert(m_tables[t]->FieldNames[f], f);
+        return fields;
+    }
+
+    const QList<const body *> &m_tables;
+    QHash<QString, int> m_lastTable;
+    QList<QHash<QString, int>> m_fields;
+};
 
 QPolygon route(ConceptualState &state, const Grid &grid, int source, int sourceField)
 {
@@ -186,11 +200,12 @@ ConceptualPicture LayOutTables(ConceptualState &state, const QList<const body *>
     for (int i = 0; i < tables.size(); ++i)
         picture.Boxes << boxOf(grid, *tables[i], i);
 
+    References references(tables);
     for (int i = 0; i < tables.size(); ++i) {
         const body &e = *tables[i];
         for (int j = 0; j < fieldsOf(e); ++j)
             for (int k = 0; k < std::min(e.ForeignKeyCounts[j], MaxKeysPerField); ++k) {
-                findReference(state, tables, e.ForeignKeys[j][k]);
+                references.find(state, e.ForeignKeys[j][k]);
                 // A key to a table no object designed has nowhere to go.
                 if (state.RefTable >= 0)
                     picture.KeyLines << route(state, grid, i, j);

@@ -463,6 +463,19 @@ void Canvas::FloodFill(int x, int y, QRgb border)
     auto at = [&](int px, int py) -> QRgb & { return m_bits[size_t(py) * m_stride + px]; };
     if (at(x, y) == border)
         return;
+    // Without a pixel of the border colour every pixel is connected to the
+    // start: clearing a whole surface this way needs no walk.
+    bool bordered = false;
+    for (int py = 0; py < m_h && !bordered; ++py) {
+        const QRgb *row = m_bits + size_t(py) * m_stride;
+        bordered = std::find(row, row + m_w, border) != row + m_w;
+    }
+    if (!bordered) {
+        for (int py = 0; py < m_h; ++py)
+            std::fill_n(m_bits + size_t(py) * m_stride, m_w, m_brush);
+        markDirty(0, 0, m_w - 1, m_h - 1);
+        return;
+    }
     // A pixel belongs to the fill when it is four-connected to the start
     // through pixels that are not of the border colour, whatever their colour.
     std::vector<uint8_t> seen(size_t(m_w) * m_h, 0);
