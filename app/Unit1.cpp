@@ -139,6 +139,16 @@ void TForm1::createMenus()
     SwitchBlankItem = makeItem(PopupSwitch, "SwitchBlankItem", QString()); // has no handler
     DeleteSwitch = makeItem(PopupSwitch, "DeleteSwitch", QStringLiteral("Удалить"));
 
+    PopupCanvas = new QMenu(this);
+    PopupCanvas->setObjectName(QStringLiteral("PopupCanvas"));
+    ExportLevel = makeItem(PopupCanvas, "ExportLevel", QStringLiteral("Экспорт уровня…"));
+    PrintLevel = makeItem(PopupCanvas, "PrintLevel", QStringLiteral("Печать…"));
+    PrintLevel->setShortcut(QKeySequence::Print);
+    // The shortcut works while the menu is closed, too.
+    addAction(PrintLevel);
+
+    connectHandler(ExportLevel, &QAction::triggered, this, [this] { ExportLevelClick(); });
+    connectHandler(PrintLevel, &QAction::triggered, this, [this] { PrintLevelClick(); });
     connectHandler(N1, &QAction::triggered, this, [this] { N1Click(); });
     connectHandler(Decompose, &QAction::triggered, this, [this] { DecomposeClick(); });
     connectHandler(DeleteProcess, &QAction::triggered, this, [this] { DeleteProcessClick(); });
@@ -201,6 +211,12 @@ void TForm1::openElementMenu(int kind, bool createTableEnabled, int X, int Y)
     // the classic frame and title bar.
     const QPoint at(pos().x() + MainImage->x() + X + 5, pos().y() + MainImage->y() + Y + 23);
     platform::seams().popupMenu(menu, at);
+}
+
+void TForm1::openCanvasMenu(int X, int Y)
+{
+    // Where the canvas point is on the screen.
+    platform::seams().popupMenu(PopupCanvas, MainImage->mapToGlobal(QPoint(X, Y)));
 }
 
 void TForm1::tellUser(const QString &text)
@@ -285,6 +301,16 @@ void TForm1::DeleteObjectClick()
 void TForm1::DeleteSwitchClick()
 {
     m_commands.deleteSwitch();
+}
+
+void TForm1::ExportLevelClick()
+{
+    m_output.exportLevel(this);
+}
+
+void TForm1::PrintLevelClick()
+{
+    m_output.printLevel(this);
 }
 
 void TForm1::Button9Click()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/leveloutput.h"
 #include "app/loadcommand.h"
 #include "edit/editcontext.h"
 #include "edit/elementcommands.h"
@@ -66,6 +67,10 @@ public:
     QMenu *PopupSwitch;
     QAction *SwitchBlankItem;
     QAction *DeleteSwitch;
+    // The menu of an empty spot of the canvas.
+    QMenu *PopupCanvas;
+    QAction *ExportLevel; // "Экспорт уровня…"
+    QAction *PrintLevel; // "Печать…", also Ctrl+P
 
     // Handlers.
     void FormResize();
@@ -87,6 +92,8 @@ public:
     void CreateTableClick();
     void DeleteObjectClick();
     void DeleteSwitchClick();
+    void ExportLevelClick();
+    void PrintLevelClick();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -104,6 +111,7 @@ private:
     void setLevelCaption(const QString &caption) override;
     bool archMode() const override;
     void openElementMenu(int kind, bool createTableEnabled, int x, int y) override;
+    void openCanvasMenu(int x, int y) override;
     void tellUser(const QString &text) override;
     void elementDeleted(const ElementSlot &slot) override;
 
@@ -113,6 +121,7 @@ private:
     LevelNavigator m_navigator;
     PointerController m_pointer;
     LoadCommand m_load;
+    LevelOutput m_output{*this};
 };
 
 // Where FormResize writes the canvas bitmap: PROCMODELER_CANVAS_BMP when set,

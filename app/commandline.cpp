@@ -1,16 +1,19 @@
 #include "app/commandline.h"
 
+#include "picture/modelexport.h"
 #include "platform/error.h"
 #include "storage/modelfile.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
 #include <QString>
 
 #include <cstdio>
 
 namespace {
 
-const char usage[] = "Usage: procmodeler [--new-database FILE | --help]\n"
+const char usage[] = "Usage: procmodeler [--new-database FILE | --export MODEL OUTDIR | --help]\n"
                      "\n"
                      "Without options, starts the editor of business-process models.\n"
                      "\n"
@@ -18,12 +21,37 @@ const char usage[] = "Usage: procmodeler [--new-database FILE | --help]\n"
                      "  --new-database FILE  Make FILE a new, empty model database and exit.\n"
                      "                       An existing FILE is refused and left untouched.\n"
                      "                       Open it in the editor with \"Load\", then \"Save\".\n"
+                     "  --export MODEL OUTDIR\n"
+                     "                       Read the model database MODEL (without changing it)\n"
+                     "                       and write into OUTDIR, for every level of the model,\n"
+                     "                       \"<caption>.svg\" and \"<caption>.png\" (the caption as\n"
+                     "                       the editor shows it, such as \"Диаграмма А1.2\"), then\n"
+                     "                       \"model.pdf\" with a page per level. Prints each file\n"
+                     "                       written; writes nothing when MODEL cannot be read.\n"
                      "  -h, --help           Show this help and exit.\n";
 
 int fail(const QString &message)
 {
     std::fprintf(stderr, "procmodeler: %s\n", message.toLocal8Bit().constData());
     return 1;
+}
+
+int exportModel(int argc, char **argv, const QString &model, const QString &outDir)
+{
+    // Fonts and painting need a GUI application, but no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    try {
+        const OpenedModel opened = OpenModel(model, OpenMode::ReadOnly);
+        ExportModel(*opened.model.RootLevel, outDir, [](const QString &file) {
+            std::printf("%s\n", QDir::toNativeSeparators(file).toLocal8Bit().constData());
+            std::fflush(stdout);
+        });
+    } catch (const platform::Error &e) {
+        return fail(e.message());
+    }
+    return 0;
 }
 
 } // namespace
@@ -35,6 +63,11 @@ std::optional<int> RunCommandLine(int argc, char **argv)
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             std::fputs(usage, stdout);
             return 0;
+        }
+        if (arg == QLatin1String("--export")) {
+            if (i + 2 >= argc)
+                return fail(QStringLiteral("--export needs a MODEL and an OUTDIR; see --help."));
+            return exportModel(argc, argv, QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2]));
         }
         if (arg == QLatin1String("--new-database") || arg.startsWith(QLatin1String("--new-database="))) {
             QString file = arg.section(QLatin1Char('='), 1);

@@ -23,6 +23,8 @@ void DrawLabel(draw::Surface &surface, int x, int y, int w, int h, const QString
 // pen and font colours and leaves them as its last step set them.
 void DrawElement(platform::Canvas &canvas, const body &element, DrawMode mode);
 void DrawElement(draw::Surface &surface, const body &element, DrawMode mode);
+// The same, drawn as selected or not whatever the element says.
+void DrawElement(draw::Surface &surface, const body &element, DrawMode mode, bool selected);
 
 // One arch: its line and its end marker. Callers pass Erase or Normal.
 void DrawArch(platform::Canvas &canvas, const Arch &arch, DrawMode mode);
@@ -31,3 +33,8 @@ void DrawArch(draw::Surface &surface, const Arch &arch, DrawMode mode);
 // Every in-use element of the level in slot order, then every in-use arch.
 void DrawLevel(platform::Canvas &canvas, const list &level, DrawMode mode);
 void DrawLevel(draw::Surface &surface, const list &level, DrawMode mode);
+
+// The level as a picture of the model, as DrawLevel paints it in Normal but
+// with every element in its normal colours, whatever is selected.
+void DrawLevelPicture(draw::Surface &surface, const list &level);
+void DrawLevelPicture(platform::Canvas &canvas, const list &level);

@@ -62,9 +62,14 @@ void switchMarks(draw::Surface &surface, const body &e)
 
 void DrawElement(draw::Surface &surface, const body &e, DrawMode mode)
 {
+    DrawElement(surface, e, mode, e.Selected != 0);
+}
+
+void DrawElement(draw::Surface &surface, const body &e, DrawMode mode, bool selected)
+{
     const int X = e.X, Y = e.Y, L = e.Length, W = e.Width;
 
-    QRgb c = e.Selected ? platform::clBlue : platform::clBlack;
+    QRgb c = selected ? platform::clBlue : platform::clBlack;
     if (mode == Erase)
         c = platform::clWhite;
     else if (mode == Highlight)
@@ -74,7 +79,7 @@ void DrawElement(draw::Surface &surface, const body &e, DrawMode mode)
 
     const QPoint corners[] = {{X, Y}, {X + L, Y}, {X + L, Y + W}, {X, Y + W}};
     for (const QPoint &corner : corners) {
-        if (e.Selected || mode == Erase) {
+        if (selected || mode == Erase) {
             cornerSquare(surface, corner.x(), corner.y());
         } else {
             // Wipes the squares of an earlier selection; leaves the pen black.

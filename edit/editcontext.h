@@ -22,6 +22,8 @@ public:
     // Opens the pop-up menu of an element kind for a point of the canvas and
     // returns once it has closed, after the chosen command has run.
     virtual void openElementMenu(int kind, bool createTableEnabled, int x, int y) = 0;
+    // Opens the menu of the level shown for an empty point of the canvas.
+    virtual void openCanvasMenu(int x, int y) = 0;
     // Tells the user why a command changed nothing.
     virtual void tellUser(const QString &text) = 0;
     // The element of slot was deleted; a window working on it lets it go.

@@ -26,6 +26,7 @@ void PointerController::press(MouseButton button, int x, int y)
 {
     InteractionState &s = m_context.pointer;
     list &level = m_context.level();
+    bool hit = false;
     // A press during a drag or a resize finds the scan stopped at once.
     for (int i = 0; i < MaxElements && !s.Dragging && !s.ResizeCorner; ++i) {
         ElementSlot &slot = level.ElementSlots[i];
@@ -33,6 +34,7 @@ void PointerController::press(MouseButton button, int x, int y)
             continue;
         body &e = *slot.Element;
         if (ContainsPoint(e, x, y)) {
+            hit = true;
             selectSlot(i);
             if (button == MouseButton::Left) {
                 startDrag(e, x, y);
@@ -58,6 +60,8 @@ void PointerController::press(MouseButton button, int x, int y)
         s.PanLastX = x;
         s.PanLastY = y;
     }
+    if (button == MouseButton::Right && !hit && !s.Dragging && !s.ResizeCorner && !m_context.window.archMode())
+        m_context.window.openCanvasMenu(x, y);
 }
 
 void PointerController::startDrag(const body &e, int x, int y)

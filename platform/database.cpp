@@ -118,6 +118,8 @@ void Connection::Open()
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(path);
+    if (m_readOnly)
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!db.open()) {
         const QString message = messageOf(db.lastError());
         db = QSqlDatabase();
@@ -154,6 +156,7 @@ void Connection::swap(Connection &other) noexcept
     std::swap(m_name, other.m_name);
     std::swap(m_connectionString, other.m_connectionString);
     std::swap(m_open, other.m_open);
+    std::swap(m_readOnly, other.m_readOnly);
     std::swap(m_statements, other.m_statements);
 }
 

@@ -34,6 +34,8 @@ public:
     // is refused.
     void Open();
     void Close();
+    // Opens the file for reading only, so that nothing can change it.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool Connected() const { return m_open; }
 
     // Exchanges the databases of two connections, so that a file opened and
@@ -64,6 +66,7 @@ private:
     QString m_name;
     QString m_connectionString;
     bool m_open = false;
+    bool m_readOnly = false;
     std::unique_ptr<std::map<QString, Statement>> m_statements;
 };
 

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QTime>
 
 namespace platform {
@@ -15,6 +16,13 @@ Seams realSeams()
     Seams s;
     s.openFile = [](QWidget *parent, const QString &currentFile) {
         return QFileDialog::getOpenFileName(parent, QString(), currentFile);
+    };
+    s.saveFile = [](QWidget *parent, const QString &suggested, const QString &filter) {
+        return QFileDialog::getSaveFileName(parent, QString(), suggested, filter);
+    };
+    s.printDialog = [](QPrinter &printer, QWidget *parent) {
+        QPrintDialog dialog(&printer, parent);
+        return dialog.exec() == QDialog::Accepted;
     };
     s.popupMenu = [](QMenu *menu, const QPoint &screenPos) { menu->exec(screenPos); };
     s.errorBox = [](const QString &text) {

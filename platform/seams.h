@@ -5,6 +5,7 @@
 #include <functional>
 
 class QMenu;
+class QPrinter;
 class QWidget;
 
 namespace platform {
@@ -16,6 +17,11 @@ struct Seams
     // Shows the file-open dialog; answers the chosen path, or an empty text
     // when the user cancels.
     std::function<QString(QWidget *parent, const QString &currentFile)> openFile;
+    // Shows the file-save dialog with a suggested path and the file types
+    // offered; answers the chosen path, or an empty text on cancel.
+    std::function<QString(QWidget *parent, const QString &suggested, const QString &filter)> saveFile;
+    // Shows the print dialog for the printer; answers whether to print.
+    std::function<bool(QPrinter &printer, QWidget *parent)> printDialog;
     // Opens a pop-up menu at a screen point and waits until it closes; a
     // chosen item triggers its action before this returns.
     std::function<void(QMenu *menu, const QPoint &screenPos)> popupMenu;

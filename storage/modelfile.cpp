@@ -7,12 +7,13 @@
 
 #include <QFile>
 
-OpenedModel OpenModel(const QString &path)
+OpenedModel OpenModel(const QString &path, OpenMode mode)
 {
     OpenedModel opened;
     opened.connection = std::make_unique<platform::Connection>();
     platform::Connection &c = *opened.connection;
     c.setConnectionString(platform::Connection::connectionStringFor(path));
+    c.setReadOnly(mode == OpenMode::ReadOnly);
     c.Open();
     platform::Query query(c);
     TableSnapshot rows(c, query);

@@ -15,7 +15,8 @@ struct OpenedModel
     // The file's three tables hold no row: it holds no model at all.
     bool fileEmpty = false;
 };
-OpenedModel OpenModel(const QString &path);
+enum class OpenMode { ReadWrite, ReadOnly };
+OpenedModel OpenModel(const QString &path, OpenMode mode = OpenMode::ReadWrite);
 
 // Makes a new model database: the three tables of a stored model, no rows.
 // Refuses a path that exists; never writes over a file.

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "draw/surface.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPoint>
+
+class QPainter;
+
+namespace draw {
+
+// The canvas operations on any QPainter device, as vector shapes: lines,
+// arcs, rectangles and texts with their opaque background, in the places,
+// colours and font the canvas uses. Pixel (x, y) of the canvas is the unit
+// square at (x, y), so shapes run through the middle of their pixels.
+class PainterSurface final : public Surface
+{
+public:
+    // The painter's transformation places the diagram on its device.
+    PainterSurface(QPainter &painter, const QFont &font);
+    ~PainterSurface() override;
+
+    void setPenColor(QRgb c) override;
+    void setFontColor(QRgb c) override;
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    void Polyline(const QPoint *points, int count) override;
+    void Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
+    void Rectangle(int x1, int y1, int x2, int y2) override;
+    void TextOut(int x, int y, const QString &text) override;
+
+private:
+    QPainter &m_painter;
+    QFont m_font;
+    QFontMetrics m_metrics;
+    QRgb m_pen = 0xff000000u;
+    QRgb m_fontColor = 0xff000000u;
+    QPoint m_penPos;
+};
+
+// The canvas font as a vector device draws it: the same face and pixel size,
+// outlines rather than the canvas's bitmap glyphs.
+QFont VectorFont(const QFont &canvasFont);
+
+} // namespace draw

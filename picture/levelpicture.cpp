@@ -1,0 +1,84 @@
+#include "picture/levelpicture.h"
+
+#include "draw/draw.h"
+#include "edit/levelnavigator.h"
+#include "platform/canvas.h"
+
+#include <memory>
+
+QString LevelCaption(const list &level)
+{
+    if (level.Parent)
+        for (const ElementSlot &slot : level.Parent->ElementSlots)
+            if (slot.Used && slot.Element->Decomposed && slot.Element->Child.get() == &level)
+                return QStringLiteral("Диаграмма А") + slot.Element->ID;
+    return rootLevelCaption();
+}
+
+namespace {
+
+void collect(const list &level, QList<const list *> &levels)
+{
+    levels << &level;
+    for (const ElementSlot &slot : level.ElementSlots)
+        if (slot.Used && slot.Element->Decomposed && slot.Element->Child)
+            collect(*slot.Element->Child, levels);
+}
+
+// The smallest rectangle holding every pixel that is not white.
+QRect paintedPart(const QImage &image)
+{
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        int first = -1, last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            if ((row[x] & 0xffffffu) != 0xffffffu) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        if (first < 0)
+            continue;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
+
+QList<const list *> LevelsDepthFirst(const list &root)
+{
+    QList<const list *> levels;
+    collect(root, levels);
+    return levels;
+}
+
+void PrepareDiagramCanvas(platform::Canvas &canvas)
+{
+    canvas.setFont(QStringLiteral("Courier New"), 10);
+    canvas.setBrushColor(platform::clWhite);
+    canvas.FloodFill(1, 1, platform::clRed);
+}
+
+LevelPicture::LevelPicture(const list &level) : m_canvas(std::make_unique<platform::Canvas>())
+{
+    PrepareDiagramCanvas(*m_canvas);
+    DrawLevelPicture(*m_canvas, level);
+    const QRect painted = paintedPart(m_canvas->image());
+    if (painted.isNull())
+        m_area = QRect(0, 0, 2 * PictureMargin, 2 * PictureMargin);
+    else
+        m_area = painted.adjusted(-PictureMargin, -PictureMargin, PictureMargin, PictureMargin)
+                     .intersected(QRect(0, 0, m_canvas->width(), m_canvas->height()));
+}
+
+LevelPicture::~LevelPicture() = default;
+
+QImage LevelPicture::image() const
+{
+    return m_canvas->image().copy(m_area);
+}
