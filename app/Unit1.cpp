@@ -46,7 +46,8 @@ QString canvasExportPath()
 
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent), m_context{*this, *this, m_canvas, *this}, m_commands(m_context), m_navigator(m_context),
-      m_pointer(m_context), m_load(m_context, OpenDialog1, ADOConnection1, [this] { hideModelDialogs(); })
+      m_pointer(m_context), m_load(m_context, OpenDialog1, ADOConnection1, [this] { hideModelDialogs(); },
+          [] { Form5->endDesign(); })
 {
     // The stored layout of the form.
     setObjectName(QStringLiteral("Form1"));
@@ -327,7 +328,7 @@ void TForm1::hideModelDialogs()
 {
     Form3->hide();
     Form4->hide();
-    Form5->modelReplaced();
+    Form5->endDesign();
 }
 
 void TForm1::elementDeleted(const ElementSlot &slot)

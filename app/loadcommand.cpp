@@ -13,6 +13,7 @@ void LoadCommand::run(QWidget *dialogParent)
         return;
     OpenedModel opened = OpenModel(m_dialog.FileName);
     m_connection.swap(*opened.connection);
+    m_databaseChanged();
     // Rows that read as no element still are the file's model: only a file
     // with no rows at all leaves the drawn model on screen.
     if (!opened.fileEmpty)

@@ -20,10 +20,12 @@ class OpenDialog;
 class LoadCommand
 {
 public:
+    // hideModelDialogs runs when the model on screen is replaced,
+    // databaseChanged whenever another file takes the connection.
     LoadCommand(const EditContext &context, platform::OpenDialog &dialog, platform::Connection &connection,
-        std::function<void()> hideModelDialogs)
+        std::function<void()> hideModelDialogs, std::function<void()> databaseChanged)
         : m_context(context), m_dialog(dialog), m_connection(connection),
-          m_hideModelDialogs(std::move(hideModelDialogs))
+          m_hideModelDialogs(std::move(hideModelDialogs)), m_databaseChanged(std::move(databaseChanged))
     { }
 
     void run(QWidget *dialogParent);
@@ -35,4 +37,5 @@ private:
     platform::OpenDialog &m_dialog;
     platform::Connection &m_connection;
     std::function<void()> m_hideModelDialogs;
+    std::function<void()> m_databaseChanged;
 };

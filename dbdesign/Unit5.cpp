@@ -294,10 +294,10 @@ void TForm5::Button3Click()
 void TForm5::elementDeleted(const ElementSlot &slot)
 {
     if (DesignedSlot == &slot)
-        modelReplaced();
+        endDesign();
 }
 
-void TForm5::modelReplaced()
+void TForm5::endDesign()
 {
     DesignedSlot = nullptr;
     hide();

@@ -67,8 +67,9 @@ public:
 
     // The object of slot is gone: a design of it ends unrecorded.
     void elementDeleted(const ElementSlot &slot);
-    // The whole model was replaced: any design ends unrecorded.
-    void modelReplaced();
+    // The model or the database changed under the designer: any design ends
+    // unrecorded, and the window closes.
+    void endDesign();
 
 private:
     void createControls();

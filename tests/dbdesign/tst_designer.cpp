@@ -578,6 +578,7 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::newRow("deleted") << "delete";
         QTest::newRow("another model loaded") << "load";
+        QTest::newRow("another database, the model kept") << "connect";
     }
 
     void theDesignEndsWhenItsObjectIsGone()
@@ -589,9 +590,16 @@ private slots:
         if (how == QLatin1String("delete")) {
             f.menuChoices = {QStringLiteral("DeleteObject")};
             f.rightClick(centreOf(e).x(), centreOf(e).y());
+        } else if (how == QLatin1String("connect")) {
+            // A file without a model keeps the drawing, but the tables the
+            // designer listed are another file's.
+            m_file = m_dir.filePath(QStringLiteral("other-%1.db").arg(how));
+            NewModelFile(m_file);
+            loadModelFile();
+            QCOMPARE(Form1->SelectedSlot->Element.get(), &e);
         } else {
             // A file that holds a model replaces the one on screen.
-            m_file = m_dir.filePath(QStringLiteral("other.db"));
+            m_file = m_dir.filePath(QStringLiteral("other-%1.db").arg(how));
             NewModelFile(m_file);
             SaveModel(m_file, *ModelFromText(QStringLiteral("P O")));
             loadModelFile();
