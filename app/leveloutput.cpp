@@ -18,11 +18,12 @@ void LevelOutput::exportLevel(QWidget *dialogParent)
     if (path.isEmpty())
         return;
     const QString suffix = QFileInfo(path).suffix().toLower();
+    const LevelPicture picture(level);
     if (suffix == QLatin1String("png"))
-        return WriteLevelPng(level, path);
+        return WriteLevelPng(picture, path);
     if (suffix != QLatin1String("svg"))
         path += QStringLiteral(".svg");
-    WriteLevelSvg(level, caption, path);
+    WriteLevelSvg(level, picture, caption, path);
 }
 
 void LevelOutput::printLevel(QWidget *dialogParent)

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPoint>
+#include <QRawFont>
 
 class QPainter;
 
@@ -34,9 +35,16 @@ private:
     QPainter &m_painter;
     QFont m_font;
     QFontMetrics m_metrics;
+    QRawFont m_rawFont;
     QRgb m_pen = 0xff000000u;
     QRgb m_fontColor = 0xff000000u;
     QPoint m_penPos;
+    // A row of one-character texts on the character grid, drawn at once:
+    // far fewer changes of state for a PDF or a printer.
+    void flushText();
+    QPoint m_textAt;
+    QString m_text;
+    QRgb m_textColor = 0;
 };
 
 // The canvas font as a vector device draws it: the same face and pixel size,

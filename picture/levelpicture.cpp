@@ -28,18 +28,18 @@ void collect(const list &level, QList<const list *> &levels)
 // The smallest rectangle holding every pixel that is not white.
 QRect paintedPart(const QImage &image)
 {
-    int left = image.width(), right = -1, top = image.height(), bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
+    const int w = image.width(), h = image.height();
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; ++y) {
         const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        int first = -1, last = -1;
-        for (int x = 0; x < image.width(); ++x)
-            if ((row[x] & 0xffffffu) != 0xffffffu) {
-                if (first < 0)
-                    first = x;
-                last = x;
-            }
-        if (first < 0)
+        int first = 0;
+        while (first < w && (row[first] & 0xffffffu) == 0xffffffu)
+            ++first;
+        if (first == w)
             continue;
+        int last = w - 1;
+        while ((row[last] & 0xffffffu) == 0xffffffu)
+            --last;
         left = std::min(left, first);
         right = std::max(right, last);
         top = std::min(top, y);

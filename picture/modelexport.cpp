@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <future>
+
 QStringList ExportModel(const list &root, const QString &dir, const std::function<void(const QString &)> &written)
 {
     if (!QDir().mkpath(dir))
@@ -17,18 +19,24 @@ QStringList ExportModel(const list &root, const QString &dir, const std::functio
         if (written)
             written(file);
     };
-    const QList<const list *> levels = LevelsDepthFirst(root);
-    for (const list *level : levels) {
+    // One picture a level serves its three files. The page of the PDF is
+    // painted while another thread writes the level's SVG and PNG.
+    ModelPdf pdf(out.filePath(QStringLiteral("model.pdf")));
+    for (const list *level : LevelsDepthFirst(root)) {
         const QString caption = LevelCaption(*level);
+        const LevelPicture picture(*level);
         const QString svg = out.filePath(caption + QStringLiteral(".svg"));
-        WriteLevelSvg(*level, caption, svg);
-        done(svg);
         const QString png = out.filePath(caption + QStringLiteral(".png"));
-        WriteLevelPng(*level, png);
+        auto files = std::async(std::launch::async, [&] {
+            WriteLevelSvg(*level, picture, caption, svg);
+            WriteLevelPng(picture, png);
+        });
+        pdf.addPage(*level, picture, caption);
+        files.get();
+        done(svg);
         done(png);
     }
-    const QString pdf = out.filePath(QStringLiteral("model.pdf"));
-    WriteModelPdf(levels, pdf);
-    done(pdf);
+    pdf.finish();
+    done(out.filePath(QStringLiteral("model.pdf")));
     return files;
 }

@@ -2,6 +2,7 @@
 
 #include "draw/draw.h"
 #include "draw/paintersurface.h"
+#include "draw/svgsurface.h"
 #include "picture/levelpicture.h"
 #include "platform/canvas.h"
 #include "platform/error.h"
@@ -11,7 +12,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QSvgGenerator>
 
 namespace {
 
@@ -28,18 +28,27 @@ void commit(QSaveFile &file)
         throw platform::Error(QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
 }
 
-} // namespace
-
-void PaintLevelVector(QPainter &painter, const list &level, const LevelPicture &picture)
+// A picture of black and white only loses nothing in one bit a pixel, and
+// its file is smaller and quicker to make.
+QImage compact(const QImage &image)
 {
-    painter.fillRect(picture.area(), Qt::white);
-    draw::PainterSurface surface(painter, picture.canvas().font());
-    DrawLevelPicture(surface, level);
+    const int w = image.width(), h = image.height();
+    for (int y = 0; y < h; ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = row[x] & 0xffffffu;
+            if (c != 0 && c != 0xffffffu)
+                return image;
+        }
+    }
+    return image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
 }
 
-void PaintLevelPage(QPainter &painter, const QRect &page, const list &level, const QString &caption)
+} // namespace
+
+void PaintLevelPage(QPainter &painter, const QRect &page, const list &level, const LevelPicture &picture,
+    const QString &caption)
 {
-    const LevelPicture picture(level);
     painter.save();
     QFont title(QStringLiteral("Liberation Sans"));
     title.setPixelSize(std::max(page.height() / 30, 1));
@@ -56,36 +65,80 @@ void PaintLevelPage(QPainter &painter, const QRect &page, const list &level, con
     painter.scale(scale, scale);
     painter.translate(-area.left(), -area.top());
     painter.setClipRect(area);
-    PaintLevelVector(painter, level, picture);
+    {
+        draw::PainterSurface surface(painter, picture.canvas().font());
+        DrawLevelPicture(surface, level);
+    }
     painter.restore();
+}
+
+void WriteLevelSvg(const list &level, const LevelPicture &picture, const QString &caption, const QString &path)
+{
+    draw::SvgSurface svg(picture.area(), caption, picture.canvas().font());
+    DrawLevelPicture(svg, level);
+    QSaveFile file(path);
+    opened(file).write(svg.finish());
+    commit(file);
+}
+
+void WriteLevelPng(const LevelPicture &picture, const QString &path)
+{
+    QSaveFile file(path);
+    QImageWriter writer(&opened(file), "png");
+    writer.setCompression(1);
+    if (!writer.write(compact(picture.image())))
+        throw platform::Error(QStringLiteral("Cannot write %1: %2").arg(path, writer.errorString()));
+    commit(file);
 }
 
 void WriteLevelSvg(const list &level, const QString &caption, const QString &path)
 {
-    const LevelPicture picture(level);
-    QSaveFile file(path);
-    QSvgGenerator svg;
-    svg.setOutputDevice(&opened(file));
-    svg.setTitle(caption);
-    // One unit a canvas pixel, whatever the resolution a reader assumes.
-    svg.setSize(picture.area().size());
-    svg.setViewBox(QRect(QPoint(0, 0), picture.area().size()));
-    svg.setResolution(96);
-    {
-        QPainter painter(&svg);
-        painter.translate(-picture.area().topLeft());
-        PaintLevelVector(painter, level, picture);
-    }
-    commit(file);
+    WriteLevelSvg(level, LevelPicture(level), caption, path);
 }
 
 void WriteLevelPng(const list &level, const QString &path)
 {
-    QSaveFile file(path);
-    QImageWriter writer(&opened(file), "png");
-    if (!writer.write(LevelPicture(level).image()))
-        throw platform::Error(QStringLiteral("Cannot write %1: %2").arg(path, writer.errorString()));
-    commit(file);
+    WriteLevelPng(LevelPicture(level), path);
+}
+
+void WriteModelPdf(const QList<const list *> &levels, const QString &path)
+{
+    ModelPdf pdf(path);
+    for (const list *level : levels)
+        pdf.addPage(*level, LevelPicture(*level), LevelCaption(*level));
+    pdf.finish();
+}
+
+ModelPdf::ModelPdf(const QString &path) : m_file(std::make_unique<QSaveFile>(path))
+{
+    m_writer = std::make_unique<QPdfWriter>(&opened(*m_file));
+    m_writer->setCreator(QStringLiteral("procmodeler"));
+    m_writer->setTitle(QStringLiteral("Model"));
+    m_writer->setPageSize(QPageSize(QPageSize::A4));
+    m_writer->setPageOrientation(QPageLayout::Landscape);
+    m_writer->setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+    m_writer->setResolution(300);
+}
+
+ModelPdf::~ModelPdf() = default;
+
+void ModelPdf::addPage(const list &level, const LevelPicture &picture, const QString &caption)
+{
+    if (!m_painter)
+        m_painter = std::make_unique<QPainter>(m_writer.get());
+    else
+        m_writer->newPage();
+    PaintLevelPage(*m_painter, m_painter->viewport(), level, picture, caption);
+}
+
+void ModelPdf::finish()
+{
+    if (!m_painter)
+        m_painter = std::make_unique<QPainter>(m_writer.get());
+    m_painter->end();
+    m_painter.reset();
+    m_writer.reset();
+    commit(*m_file);
 }
 
 void PaintLevelPages(QPagedPaintDevice &device, const QList<const list *> &levels)
@@ -94,23 +147,7 @@ void PaintLevelPages(QPagedPaintDevice &device, const QList<const list *> &level
     for (int i = 0; i < levels.size(); ++i) {
         if (i > 0)
             device.newPage();
-        const QRect page = painter.viewport();
-        PaintLevelPage(painter, page, *levels[i], LevelCaption(*levels[i]));
+        const LevelPicture picture(*levels[i]);
+        PaintLevelPage(painter, painter.viewport(), *levels[i], picture, LevelCaption(*levels[i]));
     }
-}
-
-void WriteModelPdf(const QList<const list *> &levels, const QString &path)
-{
-    QSaveFile file(path);
-    {
-        QPdfWriter pdf(&opened(file));
-        pdf.setCreator(QStringLiteral("procmodeler"));
-        pdf.setTitle(QStringLiteral("Model"));
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setPageOrientation(QPageLayout::Landscape);
-        pdf.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
-        pdf.setResolution(300);
-        PaintLevelPages(pdf, levels);
-    }
-    commit(file);
 }

@@ -1,6 +1,7 @@
 #include "../storage/modeltext.h"
 #include "draw/draw.h"
 #include "draw/paintersurface.h"
+#include "draw/svgsurface.h"
 #include "picture/levelpicture.h"
 #include "picture/vectorfiles.h"
 #include "platform/canvas.h"
@@ -8,7 +9,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QPainter>
-#include <QSvgGenerator>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +24,8 @@ class TestVector : public QObject
 private slots:
     void svgMatchesCanvas_data();
     void svgMatchesCanvas();
+    void painterMatchesCanvas_data() { svgMatchesCanvas_data(); }
+    void painterMatchesCanvas();
     void comparisonCatchesFaults_data();
     void comparisonCatchesFaults();
     void straightLinesLandOnPixels_data();
@@ -221,22 +223,24 @@ private:
 // What WriteLevelSvg writes, drawn through a FaultySurface.
 QByteArray faultySvg(const list &level, const LevelPicture &picture, FaultySurface::Fault fault)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(picture.area().size());
-    svg.setViewBox(QRect(QPoint(0, 0), picture.area().size()));
-    svg.setResolution(96);
-    {
-        QPainter painter(&svg);
-        painter.translate(-picture.area().topLeft());
-        painter.fillRect(picture.area(), Qt::white);
-        draw::PainterSurface vector(painter, picture.canvas().font());
-        FaultySurface surface(vector, fault);
-        DrawLevelPicture(surface, level);
-    }
-    return buffer.data();
+    draw::SvgSurface svg(picture.area(), QStringLiteral("Диаграмма А0"), picture.canvas().font());
+    FaultySurface surface(svg, fault);
+    DrawLevelPicture(surface, level);
+    return svg.finish();
+}
+
+// The level drawn by the painter surface onto an image at scale 1, as a
+// page or a printer gets it, antialiased.
+QImage painted(const list &level, const LevelPicture &picture)
+{
+    QImage image(picture.area().size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-picture.area().topLeft());
+    draw::PainterSurface surface(painter, picture.canvas().font());
+    DrawLevelPicture(surface, level);
+    return image;
 }
 
 // The width and height an SVG file gives itself, in CSS pixels (96 an inch).
@@ -346,11 +350,22 @@ void TestVector::svgMatchesCanvas()
         qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
     QSvgRenderer svg(path);
     QVERIFY(svg.isValid());
-    QCOMPARE(svg.viewBoxF(), QRectF(QPointF(0, 0), size.toSize()));
+    QCOMPARE(svg.viewBoxF(), QRectF(picture.area()));
     const QImage canvas = picture.image();
     const QImage vector = rendered(svg, size.toSize());
     QCOMPARE(vector.size(), canvas.size());
     const QString diff = difference(canvas, vector, picture.area().topLeft());
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestVector::painterMatchesCanvas()
+{
+    QFETCH(QString, model);
+    QFETCH(LevelEdit, edit);
+    const auto level = makeLevel(model, edit);
+    const LevelPicture picture(*level);
+    const QImage canvas = picture.image();
+    const QString diff = difference(canvas, painted(*level, picture), picture.area().topLeft());
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
@@ -542,7 +557,7 @@ void TestVector::emptyLevelIsItsMargins()
     WriteLevelSvg(*level, "Диаграмма А0", svgPath);
     QSvgRenderer svg(svgPath);
     QVERIFY(svg.isValid());
-    QCOMPARE(svg.viewBoxF(), QRectF(0, 0, 20, 20));
+    QCOMPARE(svg.viewBoxF().size(), QSizeF(20, 20));
     QCOMPARE(rendered(svg, QSize(20, 20)), white);
 }
 

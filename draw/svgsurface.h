@@ -1,0 +1,61 @@
+#pragma once
+
+#include "draw/surface.h"
+
+#include <QByteArray>
+#include <QFont>
+#include <QPoint>
+#include <QRect>
+
+namespace draw {
+
+// The canvas operations written straight out as an SVG document, one unit
+// a canvas pixel, pixel (x, y) the unit square at (x, y): the same lines,
+// arcs, rectangles and texts with their opaque white cells, in the order
+// they are drawn, so that later shapes cover earlier ones as on the canvas.
+// Consecutive lines of one colour share a path and a row of one-character
+// texts on the character grid becomes one text with a position per
+// character, which keeps a large level's file small.
+class SvgSurface final : public Surface
+{
+public:
+    // area: the part of the canvas the document shows; font: the canvas's,
+    // whose character cells the texts keep.
+    SvgSurface(const QRect &area, const QString &title, const QFont &font);
+
+    void setPenColor(QRgb c) override;
+    void setFontColor(QRgb c) override;
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    void Polyline(const QPoint *points, int count) override;
+    void Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
+    void Rectangle(int x1, int y1, int x2, int y2) override;
+    void TextOut(int x, int y, const QString &text) override;
+
+    // The whole document; nothing may be drawn after.
+    QByteArray finish();
+
+private:
+    void flushPath();
+    void flushText();
+    void flush()
+    {
+        flushPath();
+        flushText();
+    }
+
+    QByteArray m_out;
+    int m_advance, m_cellHeight, m_ascent;
+    QRgb m_pen = 0xff000000u;
+    QRgb m_fontColor = 0xff000000u;
+    QPoint m_penPos;
+    // The path being gathered and its colour.
+    QByteArray m_path;
+    QRgb m_pathColor = 0;
+    // The text row being gathered: its start, characters and colour.
+    QPoint m_textAt;
+    QString m_text;
+    QRgb m_textColor = 0;
+};
+
+} // namespace draw
