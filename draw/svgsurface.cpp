@@ -59,7 +59,7 @@ SvgSurface::SvgSurface(const QRect &area, const QString &title, const QFont &fon
           "<rect x=\""
         + QByteArray::number(area.x()) + "\" y=\"" + QByteArray::number(area.y()) + "\" width=\""
         + QByteArray::number(area.width()) + "\" height=\"" + QByteArray::number(area.height())
-        + "\" fill=\"#ffffff\"/>\n"
+        + "\" fill=\"#ffffff\" stroke=\"none\"/>\n"
           "<g fill=\"none\" stroke-width=\"1\" font-family=\""
         + escaped(font.family()) + "\" font-size=\"" + QByteArray::number(font.pixelSize())
         + "px\">\n";
@@ -195,7 +195,7 @@ void SvgSurface::flushText()
     // places for one text.
     m_out += "<rect x=\"" + QByteArray::number(m_textAt.x()) + "\" y=\"" + QByteArray::number(m_textAt.y())
         + "\" width=\"" + QByteArray::number(m_advance * n) + "\" height=\"" + QByteArray::number(m_cellHeight)
-        + "\" fill=\"#ffffff\"/>\n<g fill=\"" + colour(m_textColor) + "\" stroke=\"none\">";
+        + "\" fill=\"#ffffff\" stroke=\"none\"/>\n<g fill=\"" + colour(m_textColor) + "\" stroke=\"none\">";
     const QByteArray y = "\" y=\"" + QByteArray::number(m_textAt.y() + m_ascent) + "\">";
     for (int i = 0; i < n; ++i)
         if (!m_text[i].isSpace())
