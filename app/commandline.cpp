@@ -50,6 +50,8 @@ int exportModel(int argc, char **argv, const QString &model, const QString &outD
         });
     } catch (const platform::Error &e) {
         return fail(e.message());
+    } catch (const std::exception &e) {
+        return fail(QString::fromLocal8Bit(e.what()));
     }
     return 0;
 }

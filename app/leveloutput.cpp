@@ -13,16 +13,15 @@ void LevelOutput::exportLevel(QWidget *dialogParent)
 {
     const list &level = *m_model.CurrentLevel;
     const QString caption = LevelCaption(level);
-    QString path = platform::seams().saveFile(dialogParent, QDir::home().filePath(caption + QStringLiteral(".svg")),
+    const QString path = platform::seams().saveFile(dialogParent, QDir::home().filePath(caption + QStringLiteral(".svg")),
         QStringLiteral("SVG (*.svg);;PNG (*.png)"));
     if (path.isEmpty())
         return;
     const QString suffix = QFileInfo(path).suffix().toLower();
+    // The file the dialog named, as named: any name but a PNG's gets an SVG.
     const LevelPicture picture(level);
     if (suffix == QLatin1String("png"))
         return WriteLevelPng(picture, path);
-    if (suffix != QLatin1String("svg"))
-        path += QStringLiteral(".svg");
     WriteLevelSvg(level, picture, caption, path);
 }
 

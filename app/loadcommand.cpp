@@ -18,7 +18,29 @@ void LoadCommand::run(QWidget *dialogParent)
     // with no rows at all leaves the drawn model on screen.
     if (!opened.fileEmpty)
         show(opened);
+    else
+        warnOfTablesLeftBehind();
     // The connection used until now closes with the spare that holds it.
+}
+
+void LoadCommand::warnOfTablesLeftBehind()
+{
+    // The model on screen stays, but its designed tables were made in the
+    // file used before; a save here keeps their names and keys, and a later
+    // load would find no fields for them.
+    const QStringList here = m_connection.GetTableNames();
+    QStringList missing;
+    const DiagramState &d = m_context.diagram;
+    for (int i = 0; i < d.TableCount; ++i) {
+        const ElementSlot *slot = d.TableSlots[i];
+        if (slot && slot->Used && !here.contains(slot->Element->TableName, Qt::CaseInsensitive))
+            missing << slot->Element->TableName;
+    }
+    if (!missing.isEmpty())
+        m_context.window.tellUser(QStringLiteral("%1 holds no model, so the model on screen stays. It lacks the "
+                                                 "designed tables %2, which are in the file used before: a save "
+                                                 "here keeps their names and keys but not their fields.")
+                                      .arg(m_connection.dataSource(), missing.join(QStringLiteral(", "))));
 }
 
 void LoadCommand::show(OpenedModel &opened)

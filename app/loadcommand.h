@@ -32,6 +32,7 @@ public:
 
 private:
     void show(OpenedModel &opened);
+    void warnOfTablesLeftBehind();
 
     EditContext m_context;
     platform::OpenDialog &m_dialog;

@@ -176,8 +176,9 @@ void TForm5::FormInit()
     Items->addItem(QStringLiteral("ID"));
 
     fill(ListBox1, tables);
-    if (listFields)
-        fill(ListBox2, fields);
+    // Fields kept from an earlier opening may be another file's: a key
+    // picked from them would name a field that is not there.
+    fill(ListBox2, fields);
     setLabel(Label5, QStringLiteral("Fields in DB ") + first);
     // Row 1, "ID", is the field picked; it takes no keys.
     setLabel(Label7, QStringLiteral("Foreign Keys for field ID"));
@@ -242,10 +243,12 @@ void TForm5::Button2Click()
     m_query.Close();
     m_query.SQL.clear();
     m_query.SQL << statement.Sql;
+    m_query.clearParameters();
     m_query.ExecSQL();
 
     // Recorded only now that the database holds the table.
     RecordDesign(m_model, *DesignedSlot, table, fields);
+    DesignedSlot = nullptr;
     hide();
 }
 

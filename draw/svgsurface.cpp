@@ -34,10 +34,17 @@ QByteArray colour(QRgb c)
 
 QByteArray escaped(QString text)
 {
-    // XML holds no control characters; a name may.
-    for (QChar &ch : text)
-        if (ch.unicode() < 0x20)
-            ch = QChar::ReplacementCharacter;
+    // XML holds no control characters, no U+FFFE or U+FFFF and no half of a
+    // surrogate pair; a name may.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (ch.unicode() < 0x20 || ch.unicode() == 0xfffe || ch.unicode() == 0xffff || ch.isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
     return text.toHtmlEscaped().toUtf8();
 }
 
@@ -197,10 +204,15 @@ void SvgSurface::flushText()
         + "\" width=\"" + QByteArray::number(m_advance * n) + "\" height=\"" + QByteArray::number(m_cellHeight)
         + "\" fill=\"#ffffff\" stroke=\"none\"/>\n<g fill=\"" + colour(m_textColor) + "\" stroke=\"none\">";
     const QByteArray y = "\" y=\"" + QByteArray::number(m_textAt.y() + m_ascent) + "\">";
-    for (int i = 0; i < n; ++i)
-        if (!m_text[i].isSpace())
-            m_out += "<text x=\"" + QByteArray::number(m_textAt.x() + m_advance * i) + y + escaped(QString(m_text[i]))
-                + "</text>";
+    for (int i = 0; i < n; ++i) {
+        if (m_text[i].isSpace())
+            continue;
+        // A character beyond the basic plane is two units; they stay together.
+        const int units = m_text[i].isHighSurrogate() && i + 1 < n && m_text[i + 1].isLowSurrogate() ? 2 : 1;
+        m_out += "<text x=\"" + QByteArray::number(m_textAt.x() + m_advance * i) + y + escaped(m_text.mid(i, units))
+            + "</text>";
+        i += units - 1;
+    }
     m_out += "</g>\n";
     m_text.clear();
 }

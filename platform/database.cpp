@@ -241,11 +241,20 @@ QVariant boundValue(const QVariant &value)
     return value;
 }
 
+// The statement without its bracket-quoted names, whose characters are
+// the names' own and no part of the statement's syntax.
+QString withoutQuotedNames(const QString &text)
+{
+    static const QRegularExpression quoted(QStringLiteral("\\[[^\\]]*\\]"));
+    QString bare = text;
+    return bare.replace(quoted, QStringLiteral("[]"));
+}
+
 QStringList placeholdersOf(const QString &text)
 {
     static const QRegularExpression placeholder(QStringLiteral(":(\\w+)"));
     QStringList names;
-    for (auto it = placeholder.globalMatch(text); it.hasNext();) {
+    for (auto it = placeholder.globalMatch(withoutQuotedNames(text)); it.hasNext();) {
         const QString name = it.next().captured(1);
         if (!names.contains(name))
             names << name;
@@ -297,7 +306,7 @@ void checkVarcharSizes(const QString &text)
         QStringLiteral("^\\s*create\\s+table\\b"), QRegularExpression::CaseInsensitiveOption);
     if (!create.match(text).hasMatch())
         return;
-    for (auto it = sizes.globalMatch(text); it.hasNext();) {
+    for (auto it = sizes.globalMatch(withoutQuotedNames(text)); it.hasNext();) {
         const auto m = it.next();
         bool ok = false;
         const int n = m.captured(1).trimmed().toInt(&ok);

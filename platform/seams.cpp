@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QRegularExpression>
 #include <QTime>
 
 namespace platform {
@@ -18,7 +19,18 @@ Seams realSeams()
         return QFileDialog::getOpenFileName(parent, QString(), currentFile);
     };
     s.saveFile = [](QWidget *parent, const QString &suggested, const QString &filter) {
-        return QFileDialog::getSaveFileName(parent, QString(), suggested, filter);
+        QFileDialog dialog(parent, QString(), suggested, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // The dialog adds the chosen type's suffix itself, so that it asks
+        // before replacing the very file that will be written.
+        const auto suffixOf = [](const QString &nameFilter) {
+            static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+            return pattern.match(nameFilter).captured(1);
+        };
+        dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+            [&](const QString &nameFilter) { dialog.setDefaultSuffix(suffixOf(nameFilter)); });
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
     s.printDialog = [](QPrinter &printer, QWidget *parent) {
         QPrintDialog dialog(&printer, parent);

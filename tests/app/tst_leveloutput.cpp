@@ -125,7 +125,7 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::newRow("svg") << "level.svg" << "level.svg";
         QTest::newRow("png") << "level.PNG" << "level.PNG";
-        QTest::newRow("no suffix") << "level" << "level.svg";
+        QTest::newRow("no suffix") << "level" << "level";
         QTest::newRow("cancel") << "" << "";
     }
 
@@ -153,7 +153,7 @@ private slots:
         }
         const QString path = m_dir->filePath(written);
         QVERIFY(QFileInfo::exists(path));
-        if (written.endsWith(QLatin1String(".svg"))) {
+        if (!written.endsWith(QLatin1String(".PNG"))) {
             QVERIFY(contentsOf(path).contains(QLatin1String("<svg")));
         } else {
             // The PNG is the level's picture.

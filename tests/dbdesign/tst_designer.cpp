@@ -6,6 +6,7 @@
 #include "dbdesign/Unit5.h"
 #include "platform/seams.h"
 #include "platform/stringgrid.h"
+#include "storage/schema.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -426,6 +427,70 @@ private slots:
         QCOMPARE(gridRows().size(), 3);
         QCOMPARE(Form1->TableCount, 0);
         QCOMPARE(Form1->SelectedSlot->Element->TableMade, 0);
+    }
+
+    // Characters that mean something in a statement are a name's own
+    // inside the brackets.
+    void namesThatLookLikeStatementText_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("a colon") << "x:y";
+        QTest::newRow("a colon after a save") << "t:X";
+        QTest::newRow("a varchar of its own") << "varchar(0)";
+    }
+
+    void namesThatLookLikeStatementText()
+    {
+        QFETCH(QString, field);
+        loadModelFile();
+        // A save leaves its parameters on the shared query.
+        Form1->Button9->click();
+        open(f.make(Object, 200, 300));
+        addField(field, "char", "1");
+        Form5->Edit2->setText(QStringLiteral("Odd"));
+        Form5->Button2->click();
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        QCOMPARE(columnsOf(m_file, "Odd"), (QStringList{"ID int", field + " char"}));
+        QCOMPARE(Form1->TableCount, 1);
+    }
+
+    void fieldsOfAnotherFileAreNotOffered()
+    {
+        loadModelFile();
+        open(f.make(Object, 200, 300));
+        QVERIFY(Form5->ListBox2->count() > 0);
+        // A file whose first table sorts before "0" gets no field list at
+        // opening; the one shown before belonged to the other file.
+        m_file = m_dir.filePath(QStringLiteral("bracketed.db"));
+        QStringList statements{QStringLiteral("create table [(orders)] (Ref int)")};
+        for (const QString &statement : TableStatements())
+            if (statement.startsWith(QLatin1String("Create")))
+                statements << statement;
+        ExecOn(m_file, statements);
+        loadModelFile();
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        open(f.make(Object, 500, 300));
+        QCOMPARE(entries(Form5->ListBox1).first(), QStringLiteral("(orders)"));
+        QCOMPARE(Form5->ListBox2->count(), 0);
+        addField("Dept", "int", "4");
+        selectRow(2);
+        Form5->Button3->click();
+        QCOMPARE(Form5->DesignedSlot->Element->ForeignKeyCounts[1], 0);
+    }
+
+    void aModelKeptOverAnotherFileWarnsOfItsTables()
+    {
+        loadModelFile();
+        open(f.make(Object, 200, 300));
+        Form5->Edit2->setText(QStringLiteral("Staff"));
+        Form5->Button2->click();
+        QVERIFY(f.messages.isEmpty());
+        m_file = m_dir.filePath(QStringLiteral("fresh.db"));
+        NewModelFile(m_file);
+        loadModelFile();
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages.first().contains(QStringLiteral("Staff")), qPrintable(f.messages.first()));
+        QCOMPARE(Form1->TableCount, 1);
     }
 
     void varcharSizes_data()

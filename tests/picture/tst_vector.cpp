@@ -34,6 +34,7 @@ private slots:
     void pngIsCroppedToMargins_data();
     void pngIsCroppedToMargins();
     void emptyLevelIsItsMargins();
+    void anyNameGivesWellFormedXml();
 };
 
 using LevelEdit = std::function<void(list &)>;
@@ -561,6 +562,35 @@ void TestVector::emptyLevelIsItsMargins()
     QCOMPARE(rendered(svg, QSize(20, 20)), white);
 }
 
-QTEST_MAIN(TestVector)
 
+
+void TestVector::anyNameGivesWellFormedXml()
+{
+    // Characters XML cannot hold, a lone half of a surrogate pair, and a
+    // character beyond the basic plane, which must stay whole.
+    const QString odd = QStringLiteral("a\x01b") + QChar(0xffff) + QChar(0xfffe) + QChar(0xd800) + QStringLiteral("c ")
+        + QString::fromUcs4(U"\U0001F600") + QStringLiteral(" ]]> & <");
+    const auto level = makeLevel("P O", [&](list &l) {
+        place(l, 0, 100, 80, 400, 70);
+        name(l, 0, odd, odd);
+        place(l, 1, 100, 300, 400, 70);
+        name(l, 1, odd);
+    });
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("odd.svg");
+    WriteLevelSvg(*level, odd, path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QStringList texts;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text"))
+            texts << xml.readElementText();
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY(texts.contains(QString::fromUcs4(U"\U0001F600")));
+    QVERIFY(texts.contains(QStringLiteral("&")));
+}
+
+QTEST_MAIN(TestVector)
 #include "tst_vector.moc"
