@@ -64,8 +64,7 @@ TForm1::TForm1(QWidget *parent)
     // 1. The canvas font the label layout is measured for.
     m_canvas.setFont(QStringLiteral("Courier New"), 10);
     // 2. White from (1, 1) out to a red border, which a fresh bitmap lacks.
-    m_canvas.setBrushColor(platform::clWhite);
-    m_canvas.FloodFill(1, 1, platform::clRed);
+    platform::ClearToWhite(m_canvas);
     // 3.
     setWindowTitle(rootLevelCaption());
     // 4.
@@ -328,7 +327,6 @@ void TForm1::hideModelDialogs()
 {
     Form3->hide();
     Form4->hide();
-    Form5->endDesign();
 }
 
 void TForm1::elementDeleted(const ElementSlot &slot)

@@ -18,15 +18,6 @@
 
 namespace {
 
-QLabel *label(QWidget *parent, const char *name, const QString &text, int x, int y)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
-
 void setLabel(QLabel *l, const QString &text)
 {
     l->setText(text);
@@ -66,27 +57,27 @@ void TForm5::createControls()
     StringGrid1->setDefaultRowHeight(18);
     StringGrid1->setRowCount(NextRow);
 
-    Label1 = label(this, "Label1", QStringLiteral("Field Name"), 480, 24);
+    Label1 = placedLabel(this, "Label1", QStringLiteral("Field Name"), 480, 24);
     Edit1 = placed(new QLineEdit(QStringLiteral("Age"), this), "Edit1", {544, 16, 137, 21});
-    Label2 = label(this, "Label2", QStringLiteral("Field type"), 488, 56);
+    Label2 = placedLabel(this, "Label2", QStringLiteral("Field type"), 488, 56);
     ComboBox1 = placed(new QComboBox(this), "ComboBox1", {544, 48, 137, 21});
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     for (const QString &type : TypeNames)
         ComboBox1->addItem(type);
     ComboBox1->setCurrentIndex(0);
-    Label8 = label(this, "Label8", QStringLiteral("Field Lengh"), 480, 88);
+    Label8 = placedLabel(this, "Label8", QStringLiteral("Field Lengh"), 480, 88);
     Edit3 = placed(new QLineEdit(QStringLiteral("32"), this), "Edit3", {544, 80, 137, 21});
-    Label3 = label(this, "Label3", QStringLiteral("Internal key"), 480, 120);
+    Label3 = placedLabel(this, "Label3", QStringLiteral("Internal key"), 480, 120);
     Items = placed(new QComboBox(this), "Items", {544, 112, 137, 21});
     Items->addItem(QStringLiteral("ID"));
-    Label4 = label(this, "Label4", QStringLiteral("Table Name"), 480, 152);
+    Label4 = placedLabel(this, "Label4", QStringLiteral("Table Name"), 480, 152);
     Edit2 = placed(new QLineEdit(QStringLiteral("NewTable"), this), "Edit2", {544, 144, 137, 21});
     Button2 = placed(new QPushButton(QStringLiteral("Create Table"), this), "Button2", {488, 176, 97, 25});
     Button1 = placed(new QPushButton(QStringLiteral("Add Field"), this), "Button1", {592, 176, 91, 25});
-    Label6 = label(this, "Label6", QStringLiteral("Tables in DB"), 48, 184);
-    Label5 = label(this, "Label5", QStringLiteral("Fields in DB New"), 192, 184);
-    Label7 = label(this, "Label7", QStringLiteral("Foreign Keys for field ID"), 328, 184);
+    Label6 = placedLabel(this, "Label6", QStringLiteral("Tables in DB"), 48, 184);
+    Label5 = placedLabel(this, "Label5", QStringLiteral("Fields in DB New"), 192, 184);
+    Label7 = placedLabel(this, "Label7", QStringLiteral("Foreign Keys for field ID"), 328, 184);
     ListBox1 = placed(new QListWidget(this), "ListBox1", {8, 208, 145, 153});
     ListBox2 = placed(new QListWidget(this), "ListBox2", {160, 208, 137, 153});
     ListBox3 = placed(new QListWidget(this), "ListBox3", {304, 208, 169, 161});
@@ -106,19 +97,17 @@ void TForm5::createControls()
         [this](int column, int row) { platform::runHandler([&] { StringGrid1SelectCell(column, row); }); });
 }
 
+// Listing opens the connection as it is set (an open one stays as it is);
+// before a load it names no file, and the open says so.
 QStringList TForm5::tableNames()
 {
-    // Listing opens the connection as it is set; before a load it names
-    // no file, and the open says so.
-    if (!m_connection.Connected())
-        m_connection.Open();
+    m_connection.Open();
     return m_connection.GetTableNames();
 }
 
 QStringList TForm5::fieldNames(const QString &table)
 {
-    if (!m_connection.Connected())
-        m_connection.Open();
+    m_connection.Open();
     return m_connection.GetFieldNames(table);
 }
 

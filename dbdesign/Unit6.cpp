@@ -15,7 +15,7 @@ TForm6::TForm6(const DiagramState &model, QWidget *parent) : QWidget(parent, Qt:
     resize(742, 525);
 
     m_surface.setFont(QStringLiteral("Courier New"), 10);
-    clearSurface();
+    platform::ClearToWhite(m_surface);
 
     Image1 = new platform::CanvasView(m_surface);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -29,16 +29,9 @@ TForm6::TForm6(const DiagramState &model, QWidget *parent) : QWidget(parent, Qt:
     FormCreate();
 }
 
-void TForm6::clearSurface()
-{
-    // Red never occurs in the drawing, so the fill reaches every pixel.
-    m_surface.setBrushColor(platform::clWhite);
-    m_surface.FloodFill(1, 1, platform::clRed);
-}
-
 void TForm6::FormCreate()
 {
-    clearSurface();
+    platform::ClearToWhite(m_surface);
     PseudoRandom random(platform::seams().randomSeed());
     paint(LayOutTables(m_state, DesignedTables(m_model), std::ref(random)));
 }

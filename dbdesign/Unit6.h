@@ -28,7 +28,6 @@ public:
     platform::CanvasView *Image1;
 
 private:
-    void clearSurface();
     void paint(const ConceptualPicture &picture);
 
     const DiagramState &m_model;

@@ -10,17 +10,10 @@
 namespace {
 
 constexpr int BandPitch = 18;
-constexpr int MaxKeysPerField = MaxForeignKeys;
 
 int trunc(double v)
 {
     return int(std::trunc(v));
-}
-
-// A loaded or designed body never holds more, but the arrays end there.
-int fieldsOf(const body &e)
-{
-    return std::clamp(e.FieldCount, 0, MaxFields);
 }
 
 // The grid positions and channel picks of one drawing.
@@ -66,7 +59,7 @@ void measure(ConceptualState &state, const QList<const body *> &tables)
     for (const body *e : tables) {
         state.BoxHeight = std::max(state.BoxHeight, BandPitch * e->FieldCount + 18);
         state.BoxWidth = std::max(state.BoxWidth, 9 * int(e->TableName.size()));
-        for (int f = 0; f < fieldsOf(*e); ++f)
+        for (int f = 0; f < DesignedFields(*e); ++f)
             state.BoxWidth = std::max(state.BoxWidth, 9 * int(e->FieldNames[f].size()));
     }
 }
@@ -75,7 +68,7 @@ TableBox boxOf(const Grid &grid, const body &e, int i)
 {
     const int c = i % 3, r = i / 3;
     TableBox box{grid.left(c), grid.right(c), grid.top(r), e.TableName, {}, {}};
-    for (int f = 0; f < fieldsOf(e); ++f) {
+    for (int f = 0; f < DesignedFields(e); ++f) {
         box.FieldNames << e.FieldNames[f];
         QRgb fill = f == 0 ? FirstFieldFill : FieldFill;
         if (e.ForeignKeyCounts[f] > 0)
@@ -111,7 +104,7 @@ private:
     {
         QHash<QString, int> &fields = m_fields[t];
         if (fields.isEmpty())
-            for (int f = ::fieldsOf(*m_tables[t]) - 1; f >= 0; --f)
+            for (int f = DesignedFields(*m_tables[t]) - 1; f >= 0; --f)
                 fields.insert(m_tables[t]->FieldNames[f], f);
         return fields;
     }
@@ -180,6 +173,16 @@ int PseudoRandom::operator()(int range)
     return int((quint64(m_seed) * quint64(range)) >> 32);
 }
 
+int DesignedFields(const body &table)
+{
+    return std::clamp(table.FieldCount, 0, MaxFields);
+}
+
+int KeysOf(const body &table, int field)
+{
+    return std::clamp(table.ForeignKeyCounts[field], 0, MaxForeignKeys);
+}
+
 QList<const body *> DesignedTables(const DiagramState &model)
 {
     QList<const body *> tables;
@@ -203,8 +206,8 @@ ConceptualPicture LayOutTables(ConceptualState &state, const QList<const body *>
     References references(tables);
     for (int i = 0; i < tables.size(); ++i) {
         const body &e = *tables[i];
-        for (int j = 0; j < fieldsOf(e); ++j)
-            for (int k = 0; k < std::min(e.ForeignKeyCounts[j], MaxKeysPerField); ++k) {
+        for (int j = 0; j < DesignedFields(e); ++j)
+            for (int k = 0; k < KeysOf(e, j); ++k) {
                 references.find(state, e.ForeignKeys[j][k]);
                 // A key to a table no object designed has nowhere to go.
                 if (state.RefTable >= 0)

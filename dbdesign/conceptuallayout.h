@@ -67,6 +67,11 @@ private:
     unsigned m_seed;
 };
 
+// A designed table's fields and a field's keys, within what the arrays hold
+// whatever a body says.
+int DesignedFields(const body &table);
+int KeysOf(const body &table, int field);
+
 // The designed tables of the model, in the order of TableSlots; an entry
 // whose element is gone is left out.
 QList<const body *> DesignedTables(const DiagramState &model);

@@ -9,9 +9,9 @@ QStringList DesignOutline(const DiagramState &model)
     QStringList lines;
     for (const body *e : DesignedTables(model)) {
         lines << e->TableName + all;
-        for (int f = 0; f < std::min(e->FieldCount, MaxFields); ++f) {
+        for (int f = 0; f < DesignedFields(*e); ++f) {
             lines << QStringLiteral("  ") + e->FieldNames[f] + all;
-            for (int k = 0; k < std::min(e->ForeignKeyCounts[f], MaxForeignKeys); ++k)
+            for (int k = 0; k < KeysOf(*e, f); ++k)
                 lines << QStringLiteral("    ") + e->ForeignKeys[f][k] + all;
         }
     }

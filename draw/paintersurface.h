@@ -1,6 +1,7 @@
 #pragma once
 
 #include "draw/surface.h"
+#include "draw/vectorgeometry.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -13,8 +14,7 @@ namespace draw {
 
 // The canvas operations on any QPainter device, as vector shapes: lines,
 // arcs, rectangles and texts with their opaque background, in the places,
-// colours and font the canvas uses. Pixel (x, y) of the canvas is the unit
-// square at (x, y), so shapes run through the middle of their pixels.
+// colours and font the canvas uses (see vectorgeometry.h).
 class PainterSurface final : public Surface
 {
 public:
@@ -26,29 +26,24 @@ public:
     void setFontColor(QRgb c) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
-    void Polyline(const QPoint *points, int count) override;
     void Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
     void Rectangle(int x1, int y1, int x2, int y2) override;
     void TextOut(int x, int y, const QString &text) override;
 
 private:
+    // A row of texts drawn at once: far fewer changes of state for a PDF or
+    // a printer than a text a character.
+    void flushText();
+
     QPainter &m_painter;
     QFont m_font;
     QFontMetrics m_metrics;
+    int m_advance;
     QRawFont m_rawFont;
     QRgb m_pen = 0xff000000u;
     QRgb m_fontColor = 0xff000000u;
     QPoint m_penPos;
-    // A row of one-character texts on the character grid, drawn at once:
-    // far fewer changes of state for a PDF or a printer.
-    void flushText();
-    QPoint m_textAt;
-    QString m_text;
-    QRgb m_textColor = 0;
+    TextRow m_row;
 };
-
-// The canvas font as a vector device draws it: the same face and pixel size,
-// outlines rather than the canvas's bitmap glyphs.
-QFont VectorFont(const QFont &canvasFont);
 
 } // namespace draw

@@ -4,6 +4,15 @@
 
 namespace draw {
 
+void Surface::Polyline(const QPoint *points, int count)
+{
+    if (count <= 0)
+        return;
+    MoveTo(points[0].x(), points[0].y());
+    for (int i = 1; i < count; ++i)
+        LineTo(points[i].x(), points[i].y());
+}
+
 void CanvasSurface::setPenColor(QRgb c)
 {
     m_canvas.setPenColor(c);

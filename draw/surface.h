@@ -22,7 +22,8 @@ public:
     virtual void setFontColor(QRgb c) = 0;
     virtual void MoveTo(int x, int y) = 0;
     virtual void LineTo(int x, int y) = 0;
-    virtual void Polyline(const QPoint *points, int count) = 0;
+    // MoveTo the first point, then LineTo each following one.
+    virtual void Polyline(const QPoint *points, int count);
     virtual void Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) = 0;
     virtual void Rectangle(int x1, int y1, int x2, int y2) = 0;
     virtual void TextOut(int x, int y, const QString &text) = 0;

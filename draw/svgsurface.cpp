@@ -89,44 +89,26 @@ void SvgSurface::MoveTo(int x, int y)
 
 void SvgSurface::LineTo(int x, int y)
 {
-    // The canvas paints from the start pixel up to, not including, the end
-    // pixel: from the start pixel's near edge to the end pixel's near edge,
-    // through the middle of the pixels.
-    const double fx = m_penPos.x() + 0.5, fy = m_penPos.y() + 0.5, tx = x + 0.5, ty = y + 0.5;
-    const double dx = tx - fx, dy = ty - fy, length = std::hypot(dx, dy);
+    const QLineF stroke = LineStroke(m_penPos, QPoint(x, y));
     m_penPos = QPoint(x, y);
-    if (length == 0)
+    if (stroke.isNull())
         return;
     flushText();
     if (!m_path.isEmpty() && m_pathColor != m_pen)
         flushPath();
     m_pathColor = m_pen;
-    const double hx = dx / length * 0.5, hy = dy / length * 0.5;
-    m_path += 'M' + number(fx - hx) + ' ' + number(fy - hy) + 'L' + number(tx - hx) + ' ' + number(ty - hy);
-}
-
-void SvgSurface::Polyline(const QPoint *points, int count)
-{
-    if (count <= 0)
-        return;
-    MoveTo(points[0].x(), points[0].y());
-    for (int i = 1; i < count; ++i)
-        LineTo(points[i].x(), points[i].y());
+    m_path += 'M' + number(stroke.x1()) + ' ' + number(stroke.y1()) + 'L' + number(stroke.x2()) + ' '
+        + number(stroke.y2());
 }
 
 void SvgSurface::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
-    if (x1 > x2)
-        std::swap(x1, x2);
-    if (y1 > y2)
-        std::swap(y1, y2);
-    // The ellipse through the middle of the box's outer pixels; the right
-    // and bottom edges lie outside the box, as on the canvas.
-    const double rx = (x2 - x1 - 1) / 2.0, ry = (y2 - y1 - 1) / 2.0;
+    const QRectF box = FigureBox(x1, y1, x2, y2);
+    const double rx = box.width() / 2, ry = box.height() / 2;
     if (rx < 0 || ry < 0)
         return;
     flush();
-    const double cx = x1 + 0.5 + rx, cy = y1 + 0.5 + ry;
+    const double cx = box.center().x(), cy = box.center().y();
     const QByteArray stroke = "\" stroke=\"" + colour(m_pen) + "\"/>\n";
     if ((x3 == x4 && y3 == y4) || rx == 0 || ry == 0) {
         m_out += "<ellipse cx=\"" + number(cx) + "\" cy=\"" + number(cy) + "\" rx=\"" + number(rx) + "\" ry=\""
@@ -134,16 +116,16 @@ void SvgSurface::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int
         return;
     }
     // Where the rays from the centre through the two points meet the ellipse.
-    auto onEllipse = [&](double px, double py, double &ex, double &ey, double &angle) {
-        const double dx = px - cx, dy = py - cy;
+    auto onEllipse = [&](QPointF p, double &ex, double &ey, double &angle) {
+        const double dx = p.x() - cx, dy = p.y() - cy;
         const double t = 1.0 / std::sqrt(dx * dx / (rx * rx) + dy * dy / (ry * ry));
         ex = cx + dx * t;
         ey = cy + dy * t;
         angle = std::atan2(-dy, dx); // counter-clockwise as seen on screen
     };
     double sx, sy, sa, ex, ey, ea;
-    onEllipse(x3 + 0.5, y3 + 0.5, sx, sy, sa);
-    onEllipse(x4 + 0.5, y4 + 0.5, ex, ey, ea);
+    onEllipse(PixelCentre(x3, y3), sx, sy, sa);
+    onEllipse(PixelCentre(x4, y4), ex, ey, ea);
     double span = ea - sa;
     while (span <= 0)
         span += 2 * M_PI;
@@ -160,28 +142,21 @@ void SvgSurface::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int
 
 void SvgSurface::Rectangle(int x1, int y1, int x2, int y2)
 {
-    if (x1 > x2)
-        std::swap(x1, x2);
-    if (y1 > y2)
-        std::swap(y1, y2);
-    if (x2 - x1 < 1 || y2 - y1 < 1)
+    const QRectF box = FigureBox(x1, y1, x2, y2);
+    if (box.width() < 0 || box.height() < 0)
         return;
     flush();
-    m_out += "<rect x=\"" + number(x1 + 0.5) + "\" y=\"" + number(y1 + 0.5) + "\" width=\"" + QByteArray::number(x2 - x1 - 1)
-        + "\" height=\"" + QByteArray::number(y2 - y1 - 1) + "\" fill=\"#ffffff\" stroke=\"" + colour(m_pen) + "\"/>\n";
+    m_out += "<rect x=\"" + number(box.x()) + "\" y=\"" + number(box.y()) + "\" width=\"" + number(box.width())
+        + "\" height=\"" + number(box.height()) + "\" fill=\"#ffffff\" stroke=\"" + colour(m_pen) + "\"/>\n";
 }
 
 void SvgSurface::TextOut(int x, int y, const QString &text)
 {
     flushPath();
-    const bool continues = !m_text.isEmpty() && m_textColor == m_fontColor && y == m_textAt.y()
-        && x == m_textAt.x() + m_advance * int(m_text.size());
-    if (!continues) {
+    if (!m_row.extend(x, y, m_fontColor, text, m_advance)) {
         flushText();
-        m_textAt = QPoint(x, y);
-        m_textColor = m_fontColor;
+        m_row.start(x, y, m_fontColor, text);
     }
-    m_text += text;
 }
 
 void SvgSurface::flushPath()
@@ -194,27 +169,28 @@ void SvgSurface::flushPath()
 
 void SvgSurface::flushText()
 {
-    if (m_text.isEmpty())
+    const QString &text = m_row.text;
+    if (text.isEmpty())
         return;
-    const int n = int(m_text.size());
+    const int n = int(text.size());
     // The cells are opaque, as on the canvas, and every character has its
     // own place on the grid: readers differ in what they do with a list of
     // places for one text.
-    m_out += "<rect x=\"" + QByteArray::number(m_textAt.x()) + "\" y=\"" + QByteArray::number(m_textAt.y())
+    m_out += "<rect x=\"" + QByteArray::number(m_row.at.x()) + "\" y=\"" + QByteArray::number(m_row.at.y())
         + "\" width=\"" + QByteArray::number(m_advance * n) + "\" height=\"" + QByteArray::number(m_cellHeight)
-        + "\" fill=\"#ffffff\" stroke=\"none\"/>\n<g fill=\"" + colour(m_textColor) + "\" stroke=\"none\">";
-    const QByteArray y = "\" y=\"" + QByteArray::number(m_textAt.y() + m_ascent) + "\">";
+        + "\" fill=\"#ffffff\" stroke=\"none\"/>\n<g fill=\"" + colour(m_row.colour) + "\" stroke=\"none\">";
+    const QByteArray y = "\" y=\"" + QByteArray::number(m_row.at.y() + m_ascent) + "\">";
     for (int i = 0; i < n; ++i) {
-        if (m_text[i].isSpace())
+        if (text[i].isSpace())
             continue;
         // A character beyond the basic plane is two units; they stay together.
-        const int units = m_text[i].isHighSurrogate() && i + 1 < n && m_text[i + 1].isLowSurrogate() ? 2 : 1;
-        m_out += "<text x=\"" + QByteArray::number(m_textAt.x() + m_advance * i) + y + escaped(m_text.mid(i, units))
+        const int units = text[i].isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate() ? 2 : 1;
+        m_out += "<text x=\"" + QByteArray::number(m_row.at.x() + m_advance * i) + y + escaped(text.mid(i, units))
             + "</text>";
         i += units - 1;
     }
     m_out += "</g>\n";
-    m_text.clear();
+    m_row.text.clear();
 }
 
 QByteArray SvgSurface::finish()

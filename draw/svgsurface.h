@@ -1,6 +1,7 @@
 #pragma once
 
 #include "draw/surface.h"
+#include "draw/vectorgeometry.h"
 
 #include <QByteArray>
 #include <QFont>
@@ -10,7 +11,7 @@
 namespace draw {
 
 // The canvas operations written straight out as an SVG document, one unit
-// a canvas pixel, pixel (x, y) the unit square at (x, y): the same lines,
+// a canvas pixel, placed as vectorgeometry.h says: the same lines,
 // arcs, rectangles and texts with their opaque white cells, in the order
 // they are drawn, so that later shapes cover earlier ones as on the canvas.
 // Consecutive lines of one colour share a path and a row of one-character
@@ -27,7 +28,6 @@ public:
     void setFontColor(QRgb c) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
-    void Polyline(const QPoint *points, int count) override;
     void Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
     void Rectangle(int x1, int y1, int x2, int y2) override;
     void TextOut(int x, int y, const QString &text) override;
@@ -52,10 +52,7 @@ private:
     // The path being gathered and its colour.
     QByteArray m_path;
     QRgb m_pathColor = 0;
-    // The text row being gathered: its start, characters and colour.
-    QPoint m_textAt;
-    QString m_text;
-    QRgb m_textColor = 0;
+    TextRow m_row;
 };
 
 } // namespace draw

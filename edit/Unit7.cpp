@@ -20,14 +20,8 @@ TForm7::TForm7(ElementCommands &commands, QWidget *parent) : QWidget(parent, Qt:
     RadioButton1 = placed(new QRadioButton(QStringLiteral("Растождествление"), this), "RadioButton1", {8, 8, 121, 17});
     RadioButton1->setChecked(true);
     RadioButton2 = placed(new QRadioButton(QStringLiteral("Отождествление"), this), "RadioButton2", {8, 32, 121, 17});
-    Label1 = new QLabel(QStringLiteral("Количество"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->move(128, 8);
-    Label1->adjustSize();
-    Label2 = new QLabel(QStringLiteral("альтернатив"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->move(128, 24);
-    Label2->adjustSize();
+    Label1 = placedLabel(this, "Label1", QStringLiteral("Количество"), 128, 8);
+    Label2 = placedLabel(this, "Label2", QStringLiteral("альтернатив"), 128, 24);
     ComboBox1 = placed(new QComboBox(this), "ComboBox1", {200, 8, 33, 22});
     ComboBox1->addItems({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     ComboBox1->setCurrentIndex(0);

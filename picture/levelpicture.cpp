@@ -60,8 +60,7 @@ QList<const list *> LevelsDepthFirst(const list &root)
 void PrepareDiagramCanvas(platform::Canvas &canvas)
 {
     canvas.setFont(QStringLiteral("Courier New"), 10);
-    canvas.setBrushColor(platform::clWhite);
-    canvas.FloodFill(1, 1, platform::clRed);
+    platform::ClearToWhite(canvas);
 }
 
 LevelPicture::LevelPicture(const list &level) : m_canvas(std::make_unique<platform::Canvas>())

@@ -454,6 +454,12 @@ void Canvas::TextOut(int x, int y, const QString &text)
     }
 }
 
+void ClearToWhite(Canvas &canvas)
+{
+    canvas.setBrushColor(clWhite);
+    canvas.FloodFill(1, 1, clRed);
+}
+
 void Canvas::FloodFill(int x, int y, QRgb border)
 {
     ownPixels();

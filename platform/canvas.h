@@ -106,6 +106,11 @@ private:
     QRect m_dirty;
 };
 
+// Makes the whole bitmap white as the windows clear their surfaces: a fill
+// from (1, 1) outward up to pure red, a colour no drawing uses. Leaves the
+// brush white.
+void ClearToWhite(Canvas &canvas);
+
 // Colours as the diagram uses them.
 constexpr QRgb clBlack = 0xff000000u;
 constexpr QRgb clWhite = 0xffffffffu;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QLabel>
 #include <QRect>
 #include <QString>
 
@@ -14,6 +15,16 @@ inline QFont formFont()
     f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     f.setPixelSize(11);
     return f;
+}
+
+// A label with its name at a point of its window, as large as its text.
+inline QLabel *placedLabel(QWidget *parent, const char *name, const QString &text, int x, int y)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->move(x, y);
+    label->adjustSize();
+    return label;
 }
 
 // Gives a new control its name and its place in its window.
