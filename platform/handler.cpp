@@ -60,6 +60,8 @@ void removeAfterHandlerHook(int id)
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("procmodeler"));
+    // Ties the windows to the installed desktop entry and its icon.
+    setDesktopFileName(QStringLiteral("procmodeler"));
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
