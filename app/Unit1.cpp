@@ -7,6 +7,7 @@
 #include "edit/Unit3.h"
 #include "edit/Unit4.h"
 #include "edit/Unit7.h"
+#include "model/levelcaption.h"
 #include "platform/formcontrols.h"
 #include "platform/handler.h"
 #include "platform/seams.h"
@@ -61,16 +62,10 @@ TForm1::TForm1(QWidget *parent)
     createMenus();
     ADOQuery1.SQL = QStringList{QStringLiteral("show tables")};
 
-    // 1. The canvas font the label layout is measured for.
-    m_canvas.setFont(QStringLiteral("Courier New"), 10);
-    // 2. White from (1, 1) out to a red border, which a fresh bitmap lacks.
-    platform::ClearToWhite(m_canvas);
-    // 3.
-    setWindowTitle(rootLevelCaption());
-    // 4.
+    platform::PrepareCanvas(m_canvas);
+    setWindowTitle(RootLevelCaption());
     RootLevel = NewLevel(nullptr, QString());
     CurrentLevel = RootLevel.get();
-    // 5.
     TableCount = 0;
 }
 

@@ -6,6 +6,7 @@
 #include "edit/elementcommands.h"
 #include "edit/levelnavigator.h"
 #include "edit/pointercontroller.h"
+#include "edit/interactionstate.h"
 #include "model/state.h"
 #include "platform/canvas.h"
 #include "platform/canvasview.h"

@@ -1,5 +1,6 @@
 #include "app/leveloutput.h"
 
+#include "model/levelcaption.h"
 #include "model/state.h"
 #include "picture/levelpicture.h"
 #include "picture/vectorfiles.h"

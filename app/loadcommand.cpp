@@ -1,6 +1,7 @@
 #include "app/loadcommand.h"
 
 #include "edit/levelnavigator.h"
+#include "model/levelcaption.h"
 #include "platform/database.h"
 #include "platform/opendialog.h"
 #include "storage/modelfile.h"
@@ -63,6 +64,6 @@ void LoadCommand::show(OpenedModel &opened)
     p.Dragging = 0;
     p.ResizeCorner = 0;
 
-    m_context.window.setLevelCaption(rootLevelCaption());
+    m_context.window.setLevelCaption(RootLevelCaption());
     m_context.drawLevel(Normal);
 }

@@ -1,6 +1,7 @@
 #include "generatedmodel.h"
 #include "timing.h"
 
+#include "model/levelcaption.h"
 #include "picture/levelpicture.h"
 #include "picture/modelexport.h"
 #include "picture/vectorfiles.h"

@@ -14,8 +14,7 @@ TForm6::TForm6(const DiagramState &model, QWidget *parent) : QWidget(parent, Qt:
     move(228, 149);
     resize(742, 525);
 
-    m_surface.setFont(QStringLiteral("Courier New"), 10);
-    platform::ClearToWhite(m_surface);
+    platform::PrepareCanvas(m_surface);
 
     Image1 = new platform::CanvasView(m_surface);
     Image1->setObjectName(QStringLiteral("Image1"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edit/interactionstate.h"
 #include "model/state.h"
 
 #include <QString>

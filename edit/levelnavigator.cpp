@@ -1,16 +1,13 @@
 #include "edit/levelnavigator.h"
 
-QString rootLevelCaption()
-{
-    return QStringLiteral("Диаграмма А0");
-}
+#include "model/levelcaption.h"
 
 void LevelNavigator::decompose()
 {
     body *p = m_context.selectedElement();
     if (!p)
         return;
-    m_context.window.setLevelCaption(QStringLiteral("Диаграмма А") + p->ID);
+    m_context.window.setLevelCaption(ChildLevelCaption(*p));
     // An arch never joins two levels, so a pick does not survive the change.
     m_context.pointer.ArchPending = 0;
     m_context.drawLevel(Erase);
@@ -35,7 +32,7 @@ void LevelNavigator::upperLevel()
     }
     // The caption holds the path of the level: its last part goes.
     const qsizetype dot = caption.lastIndexOf(QLatin1Char('.'));
-    caption = dot >= 0 ? caption.left(dot) : rootLevelCaption();
+    caption = dot >= 0 ? caption.left(dot) : RootLevelCaption();
     m_context.window.setLevelCaption(caption);
     m_context.drawLevel(Normal);
 }

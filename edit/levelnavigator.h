@@ -18,6 +18,3 @@ public:
 private:
     EditContext m_context;
 };
-
-// The caption of the root level.
-QString rootLevelCaption();

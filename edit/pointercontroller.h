@@ -1,7 +1,7 @@
 #pragma once
 
 #include "edit/editcontext.h"
-#include "platform/canvasview.h"
+#include "platform/mousebutton.h"
 
 // The pointer on the canvas: picking, dragging, resizing by a corner,
 // shifting the whole level, linking elements with arches and opening the

@@ -15,23 +15,3 @@ struct DiagramState
     int TableCount = 0;
     std::array<ElementSlot *, MaxTableSlots> TableSlots{};
 };
-
-// Pointer interaction state of the main window, one for the program's life.
-struct InteractionState
-{
-    int Dragging = 0;
-    int ResizeCorner = 0;
-    int Panning = 0;
-    int ArchPending = 0;
-    int DragOffsetX = 0;
-    int DragOffsetY = 0;
-    int ResizeLastX = 0;
-    int ResizeLastY = 0;
-    int PanLastX = 0;
-    int PanLastY = 0;
-    int ArchFromObject = 0;
-    int PendingShiftX = 0;
-    int PendingShiftY = 0;
-    body *ArchFirst = nullptr;
-    body *ArchSecond = nullptr;
-};

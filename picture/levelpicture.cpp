@@ -1,19 +1,9 @@
 #include "picture/levelpicture.h"
 
 #include "draw/draw.h"
-#include "edit/levelnavigator.h"
 #include "platform/canvas.h"
 
 #include <memory>
-
-QString LevelCaption(const list &level)
-{
-    if (level.Parent)
-        for (const ElementSlot &slot : level.Parent->ElementSlots)
-            if (slot.Used && slot.Element->Decomposed && slot.Element->Child.get() == &level)
-                return QStringLiteral("Диаграмма А") + slot.Element->ID;
-    return rootLevelCaption();
-}
 
 namespace {
 
@@ -57,15 +47,9 @@ QList<const list *> LevelsDepthFirst(const list &root)
     return levels;
 }
 
-void PrepareDiagramCanvas(platform::Canvas &canvas)
-{
-    canvas.setFont(QStringLiteral("Courier New"), 10);
-    platform::ClearToWhite(canvas);
-}
-
 LevelPicture::LevelPicture(const list &level) : m_canvas(std::make_unique<platform::Canvas>())
 {
-    PrepareDiagramCanvas(*m_canvas);
+    platform::PrepareCanvas(*m_canvas);
     DrawLevelPicture(*m_canvas, level);
     const QRect painted = paintedPart(m_canvas->image());
     if (painted.isNull())

@@ -16,10 +16,6 @@ class Canvas;
 // Blank space kept around the painted part of a level in every picture.
 constexpr int PictureMargin = 10;
 
-// The caption the main window shows over a level: "Диаграмма А0" for the
-// root, "Диаграмма А" and the decomposed process's ID for a child level.
-QString LevelCaption(const list &level);
-
 // A level, then the child levels of its decomposed processes in slot
 // order, each followed by its own children.
 QList<const list *> LevelsDepthFirst(const list &root);
@@ -43,6 +39,3 @@ private:
     std::unique_ptr<platform::Canvas> m_canvas;
     QRect m_area;
 };
-
-// A fresh canvas made ready as the editor's: its font, all white.
-void PrepareDiagramCanvas(platform::Canvas &canvas);

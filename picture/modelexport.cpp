@@ -1,3 +1,4 @@
+#include "model/levelcaption.h"
 #include "picture/modelexport.h"
 
 #include "picture/levelpicture.h"

@@ -1,3 +1,4 @@
+#include "model/levelcaption.h"
 #include "picture/vectorfiles.h"
 
 #include "draw/draw.h"

@@ -159,7 +159,7 @@ Canvas::Canvas(int width, int height)
     m_h = height;
     m_stride = int(m_image.bytesPerLine() / sizeof(QRgb));
     m_arcs = std::make_unique<ArcCache>();
-    setFont(QStringLiteral("Courier New"), 10);
+    setFont(QString::fromLatin1(CanvasFontName), CanvasFontSize);
 }
 
 Canvas::~Canvas() = default;
@@ -458,6 +458,12 @@ void ClearToWhite(Canvas &canvas)
 {
     canvas.setBrushColor(clWhite);
     canvas.FloodFill(1, 1, clRed);
+}
+
+void PrepareCanvas(Canvas &canvas)
+{
+    canvas.setFont(QString::fromLatin1(CanvasFontName), CanvasFontSize);
+    ClearToWhite(canvas);
 }
 
 void Canvas::FloodFill(int x, int y, QRgb border)

@@ -111,6 +111,14 @@ private:
 // brush white.
 void ClearToWhite(Canvas &canvas);
 
+// The font every canvas writes with: the label layout counts 8 pixels a
+// character and 12 a line for it.
+inline constexpr const char *CanvasFontName = "Courier New";
+inline constexpr int CanvasFontSize = 10;
+
+// A canvas made ready as the windows make theirs: the canvas font, all white.
+void PrepareCanvas(Canvas &canvas);
+
 // Colours as the diagram uses them.
 constexpr QRgb clBlack = 0xff000000u;
 constexpr QRgb clWhite = 0xffffffffu;

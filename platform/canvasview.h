@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/mousebutton.h"
+
 #include <QWidget>
 
 namespace platform {
 
 class Canvas;
-
-enum class MouseButton { Left, Right, Middle };
 
 // Shows a canvas unscaled from its top-left corner and hands pointer events
 // on in canvas coordinates. Repaints what changed after every handler.

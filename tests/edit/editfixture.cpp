@@ -121,7 +121,7 @@ int EditFixture::usedArches() const
 QImage EditFixture::modelPicture() const
 {
     platform::Canvas fresh;
-    fresh.setFont(QStringLiteral("Courier New"), 10);
+    platform::PrepareCanvas(fresh);
     DrawLevel(fresh, level(), Normal);
     return fresh.image();
 }

@@ -468,7 +468,7 @@ void TestVector::selectionIsNotExported()
     {
         // The editor shows it blue, so blue is what would leak.
         platform::Canvas shown;
-        PrepareDiagramCanvas(shown);
+        platform::PrepareCanvas(shown);
         DrawLevel(shown, *level, Normal);
         QVERIFY(countHue(shown.image(), Hue::Blue) > 0);
     }

@@ -8,6 +8,7 @@
 #include "dbdesign/conceptuallayout.h"
 #include "edit/Unit3.h"
 #include "edit/Unit4.h"
+#include "model/levelcaption.h"
 #include "picture/levelpicture.h"
 #include "platform/seams.h"
 #include "platform/stringgrid.h"
