@@ -157,14 +157,17 @@ private slots:
         const QStringList rows = RowsOf(m_file, QStringLiteral("Objects")) + RowsOf(m_file, QStringLiteral("Arches"));
 
         auto root = ModelFromText(model);
-        body &last = *root->ElementSlots[1].Element;
-        const QString tooLong = QStringLiteral("x").repeated(256);
-        if (longText == QLatin1String("name"))
-            last.UpperName = tooLong;
-        else if (longText == QLatin1String("table"))
-            last.TableName = tooLong;
-        else if (longText == QLatin1String("key"))
-            last.ForeignKeys[0][0] = tooLong;
+        // Rows without a long text have no element in slot 1 to change.
+        if (!longText.isEmpty()) {
+            body &last = *root->ElementSlots[1].Element;
+            const QString tooLong = QStringLiteral("x").repeated(256);
+            if (longText == QLatin1String("name"))
+                last.UpperName = tooLong;
+            else if (longText == QLatin1String("table"))
+                last.TableName = tooLong;
+            else if (longText == QLatin1String("key"))
+                last.ForeignKeys[0][0] = tooLong;
+        }
         const QString error = ErrorOf([&] { SaveModel(m_file, *root); });
         QVERIFY2(error.contains(message), qPrintable(error));
         QVERIFY2(error.startsWith(QLatin1String("The model was not saved")), qPrintable(error));
