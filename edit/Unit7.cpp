@@ -11,11 +11,7 @@
 
 TForm7::TForm7(ElementCommands &commands, QWidget *parent) : QWidget(parent, Qt::Window), m_commands(commands)
 {
-    setObjectName(QStringLiteral("Form7"));
-    setWindowTitle(QStringLiteral("Параметры"));
-    setFont(formFont());
-    move(166, 150);
-    resize(243, 81);
+    setUpWindow(this, "Form7", QStringLiteral("Параметры"), {166, 150}, clientOf({243, 81}));
 
     RadioButton1 = placed(new QRadioButton(QStringLiteral("Растождествление"), this), "RadioButton1", {8, 8, 121, 17});
     RadioButton1->setChecked(true);

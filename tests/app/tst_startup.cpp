@@ -27,6 +27,14 @@ bool allWhite(const QImage &img)
     return true;
 }
 
+QWidget *topLevelNamed(const QString &name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
 } // namespace
 
 class TestStartup : public QObject
@@ -113,6 +121,39 @@ private slots:
         QVERIFY(b);
         QCOMPARE(b->geometry(), geometry);
         QCOMPARE(b->text(), caption);
+    }
+
+    // Each secondary window's size is known with its frame and caption; its
+    // client area is that less a classic frame, so that the controls reach
+    // its bottom and nothing empty lies below them.
+    void secondaryWindowsHaveTheirPlaceAndClientArea_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPoint>("corner");
+        QTest::addColumn<QSize>("client");
+        QTest::newRow("Form2") << "Form2" << QPoint(0, 0) << QSize(137, 73);      // 145 x 103 with the frame
+        QTest::newRow("Form3") << "Form3" << QPoint(267, 182) << QSize(406, 67);  // 414 x 97
+        QTest::newRow("Form4") << "Form4" << QPoint(192, 107) << QSize(335, 33);  // 343 x 63
+        QTest::newRow("Form5") << "Form5" << QPoint(199, 151) << QSize(693, 411); // 701 x 441
+        QTest::newRow("Form6") << "Form6" << QPoint(228, 149) << QSize(734, 495); // 742 x 525
+        QTest::newRow("Form7") << "Form7" << QPoint(166, 150) << QSize(235, 51);  // 243 x 81
+    }
+
+    void secondaryWindowsHaveTheirPlaceAndClientArea()
+    {
+        QFETCH(QString, name);
+        QFETCH(QPoint, corner);
+        QFETCH(QSize, client);
+        QWidget *window = topLevelNamed(name);
+        QVERIFY(window);
+        QCOMPARE(window->font().pixelSize(), 11);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->pos(), corner); // the frame's corner
+        QCOMPARE(window->size(), client);
+        for (QWidget *control : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(window->rect().contains(control->geometry()), qPrintable(control->objectName()));
+        window->hide();
     }
 
     void layoutOfTheMainWindow()
