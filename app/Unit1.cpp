@@ -8,6 +8,7 @@
 #include "edit/Unit4.h"
 #include "edit/Unit7.h"
 #include "model/levelcaption.h"
+#include "platform/fixedborder.h"
 #include "platform/formcontrols.h"
 #include "platform/handler.h"
 #include "platform/seams.h"
@@ -54,6 +55,7 @@ TForm1::TForm1(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
         | Qt::WindowCloseButtonHint);
     setUpWindow(this, "Form1", QStringLiteral("Form1"), {111, 174}, {882, 475});
+    new platform::FixedBorder(this);
     createControls();
     createMenus();
     ADOQuery1.SQL = QStringList{QStringLiteral("show tables")};
