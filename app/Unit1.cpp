@@ -8,6 +8,7 @@
 #include "edit/Unit4.h"
 #include "edit/Unit7.h"
 #include "model/levelcaption.h"
+#include "platform/fixedborder.h"
 #include "platform/formcontrols.h"
 #include "platform/handler.h"
 #include "platform/seams.h"
@@ -50,14 +51,11 @@ TForm1::TForm1(QWidget *parent)
       m_pointer(m_context), m_load(m_context, OpenDialog1, ADOConnection1, [this] { hideModelDialogs(); },
           [] { Form5->endDesign(); })
 {
-    // The stored layout of the form.
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Form1"));
+    // The stored layout of the form; its caption is replaced below.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
         | Qt::WindowCloseButtonHint);
-    setFont(formFont());
-    move(111, 174);   // the frame's corner, as for every window
-    resize(882, 475); // the client area
+    setUpWindow(this, "Form1", QStringLiteral("Form1"), {111, 174}, {882, 475});
+    new platform::FixedBorder(this);
     createControls();
     createMenus();
     ADOQuery1.SQL = QStringList{QStringLiteral("show tables")};

@@ -40,16 +40,16 @@ public:
     void DrawLevel(DrawMode mode);
 
     // Controls, in the order of the form.
-    platform::CanvasView *MainImage;
-    QPushButton *Button1;
-    QPushButton *Button2;
-    QPushButton *Button3;
-    QCheckBox *CheckBox1;
-    QPushButton *Button9;
-    QPushButton *LoadButton;
-    QPushButton *Button8;
-    QPushButton *Button10;
-    platform::Memo *Memo1; // hidden; the outline of the designed tables
+    platform::CanvasView *MainImage; // the diagram canvas
+    QPushButton *Button1;            // "New Process"
+    QPushButton *Button2;            // "New Object"
+    QPushButton *Button3;            // "Upper Level"
+    QCheckBox *CheckBox1;            // "Set Arches"
+    QPushButton *Button9;            // "Save"
+    QPushButton *LoadButton;         // "Load"
+    QPushButton *Button8;            // "New Switch"
+    QPushButton *Button10;           // "Show DB Model"
+    platform::Memo *Memo1;           // hidden; the outline of the designed tables
     platform::OpenDialog OpenDialog1;
     // The one model database connection and query, shared by save, load and
     // the table designer.
@@ -58,43 +58,43 @@ public:
     platform::DataSource DataSource1{&ADOQuery1};
 
     QMenu *PopupProcess;
-    QAction *N1;
-    QAction *Decompose;
-    QAction *DeleteProcess;
+    QAction *N1;            // "Задать имя"
+    QAction *Decompose;     // "Декомпозировать"
+    QAction *DeleteProcess; // "Удалить"
     QMenu *PopupObject;
-    QAction *N2;
-    QAction *CreateTable;
-    QAction *DeleteObject;
+    QAction *N2;           // "Задать имя объекту"
+    QAction *CreateTable;  // "Создать таблицу"
+    QAction *DeleteObject; // "Удалить"
     QMenu *PopupSwitch;
-    QAction *SwitchBlankItem;
-    QAction *DeleteSwitch;
+    QAction *SwitchBlankItem; // empty caption, and choosing it does nothing
+    QAction *DeleteSwitch;    // "Удалить"
     // The menu of an empty spot of the canvas.
     QMenu *PopupCanvas;
     QAction *ExportLevel; // "Экспорт уровня…"
-    QAction *PrintLevel; // "Печать…", also Ctrl+P
+    QAction *PrintLevel;  // "Печать…", also Ctrl+P
 
     // Handlers.
-    void FormResize();
+    void FormResize(); // any size change: fits the canvas control, writes the canvas bitmap
     void MainImageMouseDown(platform::MouseButton Button, int X, int Y);
     void MainImageMouseMove(int X, int Y);
     void MainImageMouseUp(platform::MouseButton Button, int X, int Y);
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void CheckBox1Click();
-    void Button9Click();
-    void LoadButtonClick();
-    void Button8Click();
-    void Button10Click();
-    void N1Click();
-    void DecomposeClick();
-    void DeleteProcessClick();
-    void N2Click();
-    void CreateTableClick();
-    void DeleteObjectClick();
-    void DeleteSwitchClick();
-    void ExportLevelClick();
-    void PrintLevelClick();
+    void Button1Click();       // "New Process"
+    void Button2Click();       // "New Object"
+    void Button3Click();       // "Upper Level"
+    void CheckBox1Click();     // "Set Arches"
+    void Button9Click();       // "Save"
+    void LoadButtonClick();    // "Load"
+    void Button8Click();       // "New Switch"
+    void Button10Click();      // "Show DB Model"
+    void N1Click();            // "Задать имя"
+    void DecomposeClick();     // "Декомпозировать"
+    void DeleteProcessClick(); // "Удалить" of a process
+    void N2Click();            // "Задать имя объекту"
+    void CreateTableClick();   // "Создать таблицу"
+    void DeleteObjectClick();  // "Удалить" of an object
+    void DeleteSwitchClick();  // "Удалить" of a switch
+    void ExportLevelClick();   // "Экспорт уровня…"
+    void PrintLevelClick();    // "Печать…"
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -42,11 +42,7 @@ void select(QListWidget *list, int entry)
 TForm5::TForm5(DiagramState &model, platform::Connection &connection, platform::Query &query, QWidget *parent)
     : QWidget(parent, Qt::Window), m_model(model), m_connection(connection), m_query(query)
 {
-    setObjectName(QStringLiteral("Form5"));
-    setWindowTitle(QStringLiteral("Описание Отношений в БД"));
-    setFont(formFont());
-    move(199, 151);
-    resize(701, 441);
+    setUpWindow(this, "Form5", QStringLiteral("Описание Отношений в БД"), {199, 151}, clientOf({701, 441}));
     createControls();
 }
 

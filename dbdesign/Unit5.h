@@ -26,26 +26,26 @@ public:
     TForm5(DiagramState &model, platform::Connection &connection, platform::Query &query, QWidget *parent = nullptr);
 
     // Controls, in the order of the form.
-    platform::StringGrid *StringGrid1;
-    QLabel *Label1;
-    QLineEdit *Edit1; // name of the field to add
-    QLabel *Label2;
-    QComboBox *ComboBox1; // its type
-    QLabel *Label8;
-    QLineEdit *Edit3; // its length, for a varchar
-    QLabel *Label3;
-    QComboBox *Items; // "ID" and the added fields; shown only
-    QLabel *Label4;
-    QLineEdit *Edit2; // name of the table
-    QPushButton *Button2; // "Create Table"
-    QPushButton *Button1; // "Add Field"
-    QLabel *Label6;
-    QLabel *Label5;
-    QLabel *Label7;
-    QListWidget *ListBox1; // tables of the database
-    QListWidget *ListBox2; // fields of the table picked there
-    QListWidget *ListBox3; // keys recorded for the field picked in the grid
-    QPushButton *Button3; // "Add as Foreign Key"
+    platform::StringGrid *StringGrid1; // the designed fields, one a row below the header
+    QLabel *Label1;                    // "Field Name"
+    QLineEdit *Edit1;                  // name of the field to add
+    QLabel *Label2;                    // "Field type"
+    QComboBox *ComboBox1;              // its type: "int", "char", "varchar"
+    QLabel *Label8;                    // "Field Lengh"
+    QLineEdit *Edit3;                  // its length, for a varchar
+    QLabel *Label3;                    // "Internal key"
+    QComboBox *Items;                  // "ID" and the added fields; shown only
+    QLabel *Label4;                    // "Table Name"
+    QLineEdit *Edit2;                  // name of the table
+    QPushButton *Button2;              // "Create Table"
+    QPushButton *Button1;              // "Add Field"
+    QLabel *Label6;                    // "Tables in DB"
+    QLabel *Label5;                    // "Fields in DB " and the table picked
+    QLabel *Label7;                    // "Foreign Keys for field " and the field picked
+    QListWidget *ListBox1;             // tables of the database
+    QListWidget *ListBox2;             // fields of the table picked there
+    QListWidget *ListBox3;             // keys recorded for the field picked in the grid
+    QPushButton *Button3;              // "Add as Foreign Key"
 
     // The first free grid row; the design has NextRow - 1 fields.
     int NextRow = 2;
@@ -58,12 +58,12 @@ public:
     // shows the window.
     void openForSelected();
     // Handlers.
-    void FormInit();
-    void Button1Click();
-    void Button2Click();
-    void ListBox1Click();
-    void StringGrid1SelectCell(int ACol, int ARow);
-    void Button3Click();
+    void FormInit();                                // resets the designer for a new object
+    void Button1Click();                            // "Add Field"
+    void Button2Click();                            // "Create Table"
+    void ListBox1Click();                           // a table picked in "Tables in DB"
+    void StringGrid1SelectCell(int ACol, int ARow); // a field row picked in the grid
+    void Button3Click();                            // "Add as Foreign Key"
 
     // The object of slot is gone: a design of it ends unrecorded.
     void elementDeleted(const ElementSlot &slot);

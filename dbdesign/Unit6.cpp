@@ -2,6 +2,7 @@
 
 #include "model/state.h"
 #include "platform/canvasview.h"
+#include "platform/formcontrols.h"
 #include "platform/seams.h"
 
 #include <QScrollArea>
@@ -9,10 +10,7 @@
 
 TForm6::TForm6(const DiagramState &model, QWidget *parent) : QWidget(parent, Qt::Window), m_model(model)
 {
-    setObjectName(QStringLiteral("Form6"));
-    setWindowTitle(QStringLiteral("Концептуальная Модель БД"));
-    move(228, 149);
-    resize(742, 525);
+    setUpWindow(this, "Form6", QStringLiteral("Концептуальная Модель БД"), {228, 149}, clientOf({742, 525}));
 
     platform::PrepareCanvas(m_surface);
 

@@ -22,10 +22,11 @@ public:
     platform::Canvas &canvas() { return m_surface; }
     const ConceptualState &state() const { return m_state; }
 
-    // Clears the surface and draws the designed tables as they are now.
+    // Clears the surface and draws the designed tables as they are now: at
+    // start-up, and again on each "Show DB Model".
     void FormCreate();
 
-    platform::CanvasView *Image1;
+    platform::CanvasView *Image1; // the drawing surface, scrolled in the window
 
 private:
     void paint(const ConceptualPicture &picture);

@@ -10,11 +10,7 @@
 
 TForm3::TForm3(ElementCommands &commands, QWidget *parent) : QWidget(parent, Qt::Window), m_commands(commands)
 {
-    setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("Описание процесса"));
-    setFont(formFont());
-    move(267, 182);
-    resize(414, 97);
+    setUpWindow(this, "Form3", QStringLiteral("Описание процесса"), {267, 182}, clientOf({414, 97}));
 
     Label1 = placed(new QLabel(QStringLiteral("Ответственное Лицо"), this), "Label1", {8, 8, 106, 13});
     Label2 = placed(new QLabel(QStringLiteral("Описание действия"), this), "Label2", {8, 40, 100, 13});

@@ -14,11 +14,11 @@ class TForm3 : public QWidget
 public:
     explicit TForm3(ElementCommands &commands, QWidget *parent = nullptr);
 
-    QLabel *Label1;
-    QLabel *Label2;
-    QLineEdit *Edit1;
-    QLineEdit *Edit2;
-    QPushButton *Button1;
+    QLabel *Label1;       // "Ответственное Лицо"
+    QLabel *Label2;       // "Описание действия"
+    QLineEdit *Edit1;     // the responsible person
+    QLineEdit *Edit2;     // the action
+    QPushButton *Button1; // "Сохранить"
 
     // "Сохранить": names the element picked last, then hides the dialog.
     void Button1Click();

@@ -10,11 +10,7 @@
 
 TForm4::TForm4(ElementCommands &commands, QWidget *parent) : QWidget(parent, Qt::Window), m_commands(commands)
 {
-    setObjectName(QStringLiteral("Form4"));
-    setWindowTitle(QStringLiteral("Описание Объекта"));
-    setFont(formFont());
-    move(192, 107);
-    resize(343, 63);
+    setUpWindow(this, "Form4", QStringLiteral("Описание Объекта"), {192, 107}, clientOf({343, 63}));
 
     Label1 = placed(new QLabel(QStringLiteral("Имя Объекта"), this), "Label1", {8, 8, 69, 13});
     Edit1 = placed(new QLineEdit(QStringLiteral("Object"), this), "Edit1", {80, 8, 161, 21});

@@ -14,9 +14,9 @@ class TForm4 : public QWidget
 public:
     explicit TForm4(ElementCommands &commands, QWidget *parent = nullptr);
 
-    QLabel *Label1;
-    QLineEdit *Edit1;
-    QPushButton *Button1;
+    QLabel *Label1;       // "Имя Объекта"
+    QLineEdit *Edit1;     // the object's name
+    QPushButton *Button1; // "Задать"
 
     // "Задать": names the element picked last, then hides the dialog.
     void Button1Click();

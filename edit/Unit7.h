@@ -15,12 +15,12 @@ class TForm7 : public QWidget
 public:
     explicit TForm7(ElementCommands &commands, QWidget *parent = nullptr);
 
-    QRadioButton *RadioButton1;
-    QRadioButton *RadioButton2;
-    QLabel *Label1;
-    QLabel *Label2;
-    QComboBox *ComboBox1;
-    QPushButton *Button1;
+    QRadioButton *RadioButton1; // "Растождествление": a split
+    QRadioButton *RadioButton2; // "Отождествление": a join
+    QLabel *Label1;             // "Количество"
+    QLabel *Label2;             // "альтернатив"
+    QComboBox *ComboBox1;       // "2", "3", "4": the number of alternatives
+    QPushButton *Button1;       // "OK"
 
     // "OK": makes the switch on the level shown now, then hides the dialog.
     void Button1Click();

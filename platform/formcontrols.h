@@ -2,8 +2,11 @@
 
 #include <QFont>
 #include <QLabel>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
+#include <QWidget>
 
 // Helpers for windows laid out by hand, control by control.
 
@@ -15,6 +18,28 @@ inline QFont formFont()
     f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     f.setPixelSize(11);
     return f;
+}
+
+// What the frame of a classic window takes from its outer size: a 4-pixel
+// border on each side, and a caption bar above the client area.
+inline constexpr QSize ClassicFrame(8, 30);
+
+// The client area of a window whose size is known with frame and caption.
+inline QSize clientOf(const QSize &outerSize)
+{
+    return outerSize - ClassicFrame;
+}
+
+// Gives a window its name, caption and font, puts its frame's corner at
+// corner and gives it a client area of clientSize.
+inline void setUpWindow(
+    QWidget *window, const char *name, const QString &caption, const QPoint &corner, const QSize &clientSize)
+{
+    window->setObjectName(QLatin1String(name));
+    window->setWindowTitle(caption);
+    window->setFont(formFont());
+    window->move(corner);
+    window->resize(clientSize);
 }
 
 // A label with its name at a point of its window, as large as its text.

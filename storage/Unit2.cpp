@@ -11,10 +11,9 @@
 TForm2::TForm2(DiagramState &model, platform::Connection &connection, platform::Query &query, QWidget *parent)
     : QWidget(parent, Qt::Window), m_model(model), m_connection(connection), m_query(query)
 {
-    setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("Form2"));
-    setFont(formFont());
-    resize(200, 80);
+    // Never shown: no place of its own, and just large enough for its two
+    // controls.
+    setUpWindow(this, "Form2", QStringLiteral("Form2"), {0, 0}, clientOf({145, 103}));
 
     // The text of Edit1 never reaches the database: the tables are fixed.
     Edit1 = placed(new QLineEdit(QStringLiteral("Edit1"), this), "Edit1", {8, 8, 121, 21});

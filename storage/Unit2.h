@@ -18,10 +18,11 @@ class TForm2 : public QWidget
 public:
     TForm2(DiagramState &model, platform::Connection &connection, platform::Query &query, QWidget *parent = nullptr);
 
-    QLineEdit *Edit1;
-    QPushButton *Button1;
+    QLineEdit *Edit1;     // "Edit1"; read by nothing
+    QPushButton *Button1; // "Button1"
 
-    // The save: the whole model into the open model database.
+    // "Button1", pressed by the main window's "Save": the whole model into
+    // the open model database.
     void Button1Click();
 
 private:

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -25,6 +26,30 @@ bool allWhite(const QImage &img)
             if (img.pixel(x, y) != 0xffffffffu)
                 return false;
     return true;
+}
+
+// The sizes a window was told of, in order.
+class ResizeLog : public QObject
+{
+public:
+    explicit ResizeLog(QWidget *window) { window->installEventFilter(this); }
+    QList<QSize> sizes;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            sizes << static_cast<QResizeEvent *>(event)->size();
+        return false;
+    }
+};
+
+QWidget *topLevelNamed(const QString &name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            return w;
+    return nullptr;
 }
 
 } // namespace
@@ -115,6 +140,39 @@ private slots:
         QCOMPARE(b->text(), caption);
     }
 
+    // Each secondary window's size is known with its frame and caption; its
+    // client area is that less a classic frame, so that the controls reach
+    // its bottom and nothing empty lies below them.
+    void secondaryWindowsHaveTheirPlaceAndClientArea_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPoint>("corner");
+        QTest::addColumn<QSize>("client");
+        QTest::newRow("Form2") << "Form2" << QPoint(0, 0) << QSize(137, 73);      // 145 x 103 with the frame
+        QTest::newRow("Form3") << "Form3" << QPoint(267, 182) << QSize(406, 67);  // 414 x 97
+        QTest::newRow("Form4") << "Form4" << QPoint(192, 107) << QSize(335, 33);  // 343 x 63
+        QTest::newRow("Form5") << "Form5" << QPoint(199, 151) << QSize(693, 411); // 701 x 441
+        QTest::newRow("Form6") << "Form6" << QPoint(228, 149) << QSize(734, 495); // 742 x 525
+        QTest::newRow("Form7") << "Form7" << QPoint(166, 150) << QSize(235, 51);  // 243 x 81
+    }
+
+    void secondaryWindowsHaveTheirPlaceAndClientArea()
+    {
+        QFETCH(QString, name);
+        QFETCH(QPoint, corner);
+        QFETCH(QSize, client);
+        QWidget *window = topLevelNamed(name);
+        QVERIFY(window);
+        QCOMPARE(window->font().pixelSize(), 11);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->pos(), corner); // the frame's corner
+        QCOMPARE(window->size(), client);
+        for (QWidget *control : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(window->rect().contains(control->geometry()), qPrintable(control->objectName()));
+        window->hide();
+    }
+
     void layoutOfTheMainWindow()
     {
         QCOMPARE(Form1->geometry(), QRect(111, 174, 882, 475));
@@ -185,6 +243,110 @@ private slots:
         QCOMPARE(saved.size(), QSize(1000, 1000));
         QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), c.image());
         QVERIFY(m_errors.isEmpty());
+    }
+
+    // A drag on the frame is the window system giving the window another
+    // size while it is neither maximised nor full screen.
+    // The size the program gives the window itself (the screenshots do) is
+    // the one a drag goes back to.
+    void frameDragIsUndone_data()
+    {
+        QTest::addColumn<QSize>("programSize"); // none: as made
+        QTest::addColumn<QSize>("dragged");
+        QTest::addColumn<QSize>("kept");
+        QTest::newRow("smaller") << QSize() << QSize(700, 400) << QSize(882, 475);
+        QTest::newRow("larger") << QSize() << QSize(1000, 560) << QSize(882, 475);
+        QTest::newRow("taller only") << QSize() << QSize(882, 520) << QSize(882, 475);
+        QTest::newRow("program's size") << QSize(1106, 480) << QSize(700, 400) << QSize(1106, 480);
+    }
+
+    void frameDragIsUndone()
+    {
+        QFETCH(QSize, programSize);
+        QFETCH(QSize, dragged);
+        QFETCH(QSize, kept);
+        if (programSize.isValid())
+            Form1->resize(programSize);
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        ResizeLog log(Form1);
+
+        Form1->windowHandle()->resize(dragged);
+        QTRY_VERIFY(log.sizes.contains(dragged));
+        QTRY_COMPARE(Form1->size(), kept);
+        QCOMPARE(log.sizes.last(), kept);
+        // FormResize ran for the way back, too.
+        QCOMPARE(Form1->MainImage->width(), Form1->frameGeometry().width() - 110);
+        QCOMPARE(Form1->MainImage->height(), Form1->frameGeometry().height());
+        QVERIFY(m_errors.isEmpty());
+    }
+
+    void maximisingAndRestoringChangeTheSizeAndRewriteTheBitmap()
+    {
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        platform::Canvas &c = Form1->canvas();
+        c.setPenColor(platform::clBlue);
+        c.MoveTo(10, 990);
+        c.LineTo(990, 10);
+        const auto bitmapIsTheCanvas = [&] {
+            QImage saved(m_bmp, "BMP");
+            return !saved.isNull() && saved.convertToFormat(QImage::Format_RGB32) == c.image();
+        };
+        const auto canvasControlFits = [] {
+            return Form1->MainImage->width() == Form1->frameGeometry().width() - 110
+                && Form1->MainImage->height() == Form1->frameGeometry().height();
+        };
+
+        QVERIFY(QFile::remove(m_bmp));
+        Form1->showMaximized();
+        const QSize frame = Form1->frameGeometry().size() - Form1->size();
+        const QSize maximised = Form1->screen()->availableGeometry().size() - frame;
+        QVERIFY(maximised != QSize(882, 475));
+        QTRY_COMPARE(Form1->size(), maximised);
+        QTRY_VERIFY(bitmapIsTheCanvas());
+        QVERIFY(canvasControlFits());
+        // Longer than an undo of a dragged size takes: a maximised size stays.
+        QTest::qWait(500);
+        QCOMPARE(Form1->size(), maximised);
+        QVERIFY(Form1->isMaximized());
+
+        QVERIFY(QFile::remove(m_bmp));
+        Form1->showNormal();
+        QTRY_COMPARE(Form1->size(), QSize(882, 475));
+        QTRY_VERIFY(bitmapIsTheCanvas());
+        QVERIFY(canvasControlFits());
+        QCOMPARE(Form1->pos(), QPoint(111, 174));
+        QVERIFY(m_errors.isEmpty());
+    }
+
+    // A window system that answers every undo with its own size again (a
+    // tiling one) has its way after a few rounds rather than for ever.
+    void windowSystemThatInsistsOnASizeHasItsWay()
+    {
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        ResizeLog log(Form1);
+        const QSize tiled(640, 460);
+        int undone = 0;
+        for (;;) {
+            log.sizes.clear();
+            Form1->windowHandle()->resize(tiled);
+            QTRY_VERIFY(log.sizes.contains(tiled));
+            if (!QTest::qWaitFor([] { return Form1->size() == QSize(882, 475); }, 1000))
+                break;
+            QVERIFY(++undone < 10);
+            // The window system takes in the undo before it answers.
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(undone > 0);
+        QCOMPARE(Form1->size(), tiled);
+        QCOMPARE(Form1->MainImage->width(), Form1->frameGeometry().width() - 110);
+
+        // Another size is undone again.
+        Form1->windowHandle()->resize(QSize(700, 400));
+        QTRY_VERIFY(log.sizes.contains(QSize(700, 400)));
+        QTRY_COMPARE(Form1->size(), QSize(882, 475));
     }
 
     void missingFolderShowsTheErrorOnEveryResize()

@@ -142,7 +142,7 @@ private slots:
 
         QCOMPARE(Form5->windowTitle(), QStringLiteral("Описание Отношений в БД"));
         QCOMPARE(Form5->pos(), QPoint(199, 151));
-        QCOMPARE(Form5->size(), QSize(701, 441));
+        QCOMPARE(Form5->size(), QSize(693, 411)); // 701 x 441 with its frame
         QWidget *w = Form5->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
         QVERIFY(w);
         QCOMPARE(QString::fromLatin1(w->metaObject()->className()), kind);

@@ -3,6 +3,7 @@
 #include "app/forms.h"
 #include "edit/Unit7.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -119,6 +120,24 @@ private slots:
         QCOMPARE(Form7->ComboBox1->currentText(), QStringLiteral("2"));
         QCOMPARE(Form7->ComboBox1->count(), 3);
         QVERIFY(!Form7->ComboBox1->isEditable());
+    }
+
+    void dialogListItemsAreSixteenPixelsHigh()
+    {
+        Form1->Button8->click();
+        QVERIFY(QTest::qWaitForWindowExposed(Form7));
+        QComboBox *box = Form7->ComboBox1;
+        box->showPopup();
+        QAbstractItemView *list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        for (int row = 0; row < box->count(); ++row) {
+            const QRect item = list->visualRect(list->model()->index(row, 0));
+            QCOMPARE(item.height(), 16);
+            QCOMPARE(item.top(), list->visualRect(list->model()->index(0, 0)).top() + 16 * row);
+        }
+        // All three show at once.
+        QVERIFY(list->viewport()->height() >= 3 * 16);
+        box->hidePopup();
     }
 
     void switchLandsOnTheLevelShownWhenOkIsPressed()
