@@ -20,27 +20,6 @@
 
 namespace {
 
-// "name type" of every column of a table, in declared order; the engine
-// reports types in capitals.
-QStringList columnsOf(const QString &path, const QString &table)
-{
-    QStringList columns;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("columns"));
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("select name, type from pragma_table_info(?) order by cid"));
-            q.addBindValue(table);
-            q.exec();
-            while (q.next())
-                columns << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString().toLower();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("columns"));
-    return columns;
-}
-
 QStringList tablesOf(const QString &path)
 {
     QStringList tables;
@@ -315,7 +294,7 @@ private slots:
         Form5->Button2->click();
 
         QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
-        QCOMPARE(columnsOf(m_file, "Staff"), (QStringList{"ID int", "Age int", "Name char", "Note varchar(40)"}));
+        QCOMPARE(ColumnsOf(m_file, "Staff"), (QStringList{"ID int", "Age int", "Name char", "Note varchar(40)"}));
         QCOMPARE(e.TableMade, 1);
         QCOMPARE(e.TableName, QStringLiteral("Staff"));
         QCOMPARE(e.FieldCount, 4);
@@ -339,7 +318,7 @@ private slots:
         open(first);
         Form5->Edit2->setText(QStringLiteral("Plain"));
         Form5->Button2->click();
-        QCOMPARE(columnsOf(m_file, "Plain"), QStringList{"ID int"});
+        QCOMPARE(ColumnsOf(m_file, "Plain"), QStringList{"ID int"});
         QCOMPARE(first.FieldCount, 1);
 
         // The next design goes after it in the table list.
@@ -370,7 +349,7 @@ private slots:
         QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
         QVERIFY(Form5->isVisible());
         QCOMPARE(tablesOf(m_file), before);
-        QCOMPARE(columnsOf(m_file, "Depts"), (QStringList{"ID int", "Name varchar(40)"}));
+        QCOMPARE(ColumnsOf(m_file, "Depts"), (QStringList{"ID int", "Name varchar(40)"}));
         QCOMPARE(Form1->TableCount, 0);
         QCOMPARE(Form1->SelectedSlot->Element->TableMade, 0);
         QCOMPARE(gridRows().size(), 2);
@@ -450,7 +429,7 @@ private slots:
         Form5->Edit2->setText(QStringLiteral("Odd"));
         Form5->Button2->click();
         QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
-        QCOMPARE(columnsOf(m_file, "Odd"), (QStringList{"ID int", field + " char"}));
+        QCOMPARE(ColumnsOf(m_file, "Odd"), (QStringList{"ID int", field + " char"}));
         QCOMPARE(Form1->TableCount, 1);
     }
 
@@ -515,7 +494,7 @@ private slots:
         Form5->Button2->click();
         if (created) {
             QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
-            QCOMPARE(columnsOf(m_file, "Notes"), (QStringList{"ID int", QStringLiteral("Note varchar(%1)").arg(length)}));
+            QCOMPARE(ColumnsOf(m_file, "Notes"), (QStringList{"ID int", QStringLiteral("Note varchar(%1)").arg(length)}));
             QCOMPARE(Form1->TableCount, 1);
             return;
         }

@@ -19,8 +19,6 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -49,25 +47,6 @@ int runProgram(const QStringList &arguments, QString *err = nullptr)
     if (err)
         *err = QString::fromUtf8(p.readAllStandardError());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
-QStringList columnsOf(const QString &path, const QString &table)
-{
-    QStringList columns;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("road"));
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("select name, type from pragma_table_info(?) order by cid"));
-            q.addBindValue(table);
-            q.exec();
-            while (q.next())
-                columns << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString().toLower();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("road"));
-    return columns;
 }
 
 // The first pixel of a chain of level and upright segments that is not
@@ -266,7 +245,7 @@ private slots:
         Form5->Button2->click();
         QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
         QVERIFY(!Form5->isVisible());
-        QCOMPARE(columnsOf(m_file, "Customers"), (QStringList{"ID int", "Name varchar(40)"}));
+        QCOMPARE(ColumnsOf(m_file, "Customers"), (QStringList{"ID int", "Name varchar(40)"}));
 
         f.menuChoices = {QStringLiteral("CreateTable")};
         f.rightClick(120, 150);
@@ -282,7 +261,7 @@ private slots:
         Form5->Edit2->setText(QStringLiteral("Orders"));
         Form5->Button2->click();
         QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
-        QCOMPARE(columnsOf(m_file, "Orders"), (QStringList{"ID int", "CustomerID int"}));
+        QCOMPARE(ColumnsOf(m_file, "Orders"), (QStringList{"ID int", "CustomerID int"}));
 
         body &order = f.element(1);
         QCOMPARE(order.TableName, QStringLiteral("Orders"));

@@ -128,6 +128,20 @@ QStringList RowsOf(const QString &path, const QString &table)
     return rows;
 }
 
+QStringList ColumnsOf(const QString &path, const QString &table)
+{
+    QStringList columns;
+    withDatabase(path, [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("select name, type from pragma_table_info(?) order by cid"));
+        q.addBindValue(table);
+        q.exec();
+        while (q.next())
+            columns << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString().toLower();
+    });
+    return columns;
+}
+
 void ExecOn(const QString &path, const QStringList &statements)
 {
     withDatabase(path, [&](QSqlDatabase &db) {

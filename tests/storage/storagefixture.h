@@ -17,6 +17,9 @@ QString NewModelFile(const QString &path);
 void SaveModel(const QString &path, list &root);
 // The rows of a table in insertion order, columns joined by "|", NULL as "NULL".
 QStringList RowsOf(const QString &path, const QString &table);
+// "name type" of every column of a table, in declared order; the engine
+// reports types in capitals, these are in lower case.
+QStringList ColumnsOf(const QString &path, const QString &table);
 // Runs statements on the file outside the code under test.
 void ExecOn(const QString &path, const QStringList &statements);
 // The load's result as text (DescribeModel), or "refused: " and the message.
