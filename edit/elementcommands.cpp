@@ -9,19 +9,16 @@ QString levelFullText()
 
 } // namespace
 
-QString NewElementID(const list &level, int kind)
+QString NewElementID(const list &level, ElementKind kind)
 {
     int count = 0;
     for (const ElementSlot &slot : level.ElementSlots)
         if (slot.Used && slot.Element->Kind == kind)
             ++count;
-    // Only the root has no parent; its elements carry the bare number.
-    if (!level.Parent)
-        return level.LevelID + QString::number(count);
-    return level.LevelID + QLatin1Char('.') + QString::number(count);
+    return ElementID(level.LevelID, count);
 }
 
-void ElementCommands::create(int kind, int switchNum)
+void ElementCommands::create(ElementKind kind, int switchNum)
 {
     // Every new element of a kind starts at the same place with the same size.
     struct Box

@@ -24,7 +24,7 @@ public:
     void deleteSwitch();
 
 private:
-    void create(int kind, int switchNum);
+    void create(ElementKind kind, int switchNum);
     void deleteSelected();
     void forgetTable(const ElementSlot &slot);
 
@@ -33,4 +33,4 @@ private:
 
 // ID of a new process or object already placed on the level: the level's ID
 // and the count of its elements of that kind.
-QString NewElementID(const list &level, int kind);
+QString NewElementID(const list &level, ElementKind kind);

@@ -105,7 +105,7 @@ void PointerController::pickFirstEnd(body &e, int x, int y)
         // single output mark.
         s.PendingShiftY = e.SwitchNum > 0 ? SwitchMarkOffset(*k, e.SwitchNum) : SwitchMarkOffset(0, 1);
     } else {
-        s.ArchFromObject = 1 - e.Kind;
+        s.ArchFromObject = e.Kind == Object ? 1 : 0;
         s.PendingShiftX = 0;
         s.PendingShiftY = 0;
     }

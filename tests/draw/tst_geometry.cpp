@@ -23,7 +23,7 @@ private slots:
 
 namespace {
 
-std::unique_ptr<body> element(QRect box, int kind = Object, int switchNum = 0)
+std::unique_ptr<body> element(QRect box, ElementKind kind = Object, int switchNum = 0)
 {
     auto e = std::make_unique<body>();
     SetupElement(*e, box.x(), box.y(), box.width(), box.height(), kind);
