@@ -7,9 +7,9 @@ QString levelFullText()
     return QStringLiteral("На этом уровне уже %1 элементов: новый элемент не помещается.").arg(MaxElements);
 }
 
-} // namespace
-
-QString NewElementID(const list &level, ElementKind kind)
+// ID of a new process or object already placed on the level: it counts the
+// elements of its kind there, itself included.
+QString newElementID(const list &level, ElementKind kind)
 {
     int count = 0;
     for (const ElementSlot &slot : level.ElementSlots)
@@ -17,6 +17,8 @@ QString NewElementID(const list &level, ElementKind kind)
             ++count;
     return ElementID(level.LevelID, count);
 }
+
+} // namespace
 
 void ElementCommands::create(ElementKind kind, int switchNum)
 {
@@ -39,7 +41,7 @@ void ElementCommands::create(ElementKind kind, int switchNum)
     if (kind == Switch)
         e.SwitchNum = switchNum; // a switch gets no ID
     else
-        e.ID = NewElementID(level, kind);
+        e.ID = newElementID(level, kind);
     m_context.drawLevel(Normal);
 }
 

@@ -30,7 +30,3 @@ private:
 
     EditContext m_context;
 };
-
-// ID of a new process or object already placed on the level: the level's ID
-// and the count of its elements of that kind.
-QString NewElementID(const list &level, ElementKind kind);
