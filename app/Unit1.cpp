@@ -191,7 +191,7 @@ bool TForm1::archMode() const
     return CheckBox1->isChecked();
 }
 
-void TForm1::openElementMenu(int kind, bool createTableEnabled, int X, int Y)
+void TForm1::openElementMenu(ElementKind kind, bool createTableEnabled, int X, int Y)
 {
     QMenu *menu = PopupSwitch;
     if (kind == Object) {

@@ -111,7 +111,7 @@ private:
     QString levelCaption() const override;
     void setLevelCaption(const QString &caption) override;
     bool archMode() const override;
-    void openElementMenu(int kind, bool createTableEnabled, int x, int y) override;
+    void openElementMenu(ElementKind kind, bool createTableEnabled, int x, int y) override;
     void openCanvasMenu(int x, int y) override;
     void tellUser(const QString &text) override;
     void elementDeleted(const ElementSlot &slot) override;

@@ -124,7 +124,7 @@ std::vector<body *> fillLevel(list &level, const QString &path, const GeneratedM
     places.resize(n);
     std::sort(places.begin(), places.end());
 
-    std::vector<int> kinds;
+    std::vector<ElementKind> kinds;
     kinds.insert(kinds.end(), objects, Object);
     kinds.insert(kinds.end(), processes, Process);
     kinds.insert(kinds.end(), switches, Switch);
@@ -134,7 +134,7 @@ std::vector<body *> fillLevel(list &level, const QString &path, const GeneratedM
     std::array<int, 3> counters{};
     for (int i = 0; i < n; ++i) {
         auto e = std::make_unique<body>();
-        const int kind = kinds[i];
+        const ElementKind kind = kinds[i];
         const int x = draw.between(0, 1200);
         const int y = draw.between(0, 800);
         switch (kind) {
@@ -248,14 +248,14 @@ void fingerprintLevel(const list &level, const QString &path, QString &out)
         if (!slot.Used)
             continue;
         const body &e = *slot.Element;
-        const int kind = qBound(0, e.Kind, 2);
+        const int kind = e.Kind;
         names.insert(&e, QLatin1Char(kindLetter[kind]) + QString::number(++counters[kind]));
         byKind[kind].push_back(&e);
     }
 
     out += QStringLiteral("level ") + quoted(path) + QLatin1Char('\n');
     std::vector<std::pair<QString, const body *>> children;
-    for (int kind : {int(Switch), int(Object), int(Process)}) {
+    for (ElementKind kind : {Switch, Object, Process}) {
         for (const body *e : byKind[kind]) {
             const QString &name = names[e];
             out += QStringLiteral("  %1 %2 %3 at %4,%5 size %6x%7 switch %8")

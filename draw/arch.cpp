@@ -14,9 +14,3 @@ void DrawArch(draw::Surface &surface, const Arch &arch, DrawMode mode)
     const int cy = T.Y + T.Width / 2;
     surface.Rectangle(T.X - 2, cy - 2, T.X + 2, cy + 2);
 }
-
-void DrawArch(platform::Canvas &canvas, const Arch &arch, DrawMode mode)
-{
-    draw::CanvasSurface surface(canvas);
-    DrawArch(surface, arch, mode);
-}

@@ -12,11 +12,11 @@ class Surface;
 
 // Painters of the diagram. They paint only through the canvas, so that a
 // figure painted in Erase removes exactly what Normal or Highlight painted.
-// Each takes a canvas, or any draw::Surface (a test records the calls).
+// Each takes any draw::Surface (a test records the calls); those called on
+// a canvas of the windows take the canvas too.
 
 // Breaks text at blanks into lines centred in the box and writes it one
 // character at a time on an 8 x 12 pixel grid; draws nothing when it does not fit.
-void DrawLabel(platform::Canvas &canvas, int x, int y, int w, int h, const QString &text);
 void DrawLabel(draw::Surface &surface, int x, int y, int w, int h, const QString &text);
 
 // One element: corner squares, outline, switch marks and labels. Sets the
@@ -27,7 +27,6 @@ void DrawElement(draw::Surface &surface, const body &element, DrawMode mode);
 void DrawElement(draw::Surface &surface, const body &element, DrawMode mode, bool selected);
 
 // One arch: its line and its end marker. Callers pass Erase or Normal.
-void DrawArch(platform::Canvas &canvas, const Arch &arch, DrawMode mode);
 void DrawArch(draw::Surface &surface, const Arch &arch, DrawMode mode);
 
 // Every in-use element of the level in slot order, then every in-use arch.

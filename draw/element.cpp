@@ -1,4 +1,5 @@
 #include "draw/draw.h"
+#include "draw/geometry.h"
 #include "draw/surface.h"
 
 #include "platform/canvas.h"
@@ -35,24 +36,18 @@ void roundedOutline(draw::Surface &surface, int X, int Y, int L, int W)
     }
 }
 
-// Height of mark i of n on a side: 4·S apart, centred on the half height.
-int markY(const body &e, int i, int n)
-{
-    return e.Y + e.Width / 2 + S * (4 * i + 2 - 2 * n);
-}
-
 void switchMarks(draw::Surface &surface, const body &e)
 {
     const int inputs = e.SwitchNum <= 0 ? -e.SwitchNum : 1;
     const int outputs = e.SwitchNum > 0 ? e.SwitchNum : 1;
     const int cx = e.X + e.Length / 2;
     for (int i = 0; i < inputs; ++i) {
-        const int y = markY(e, i, inputs);
+        const int y = SwitchMarkY(e, i, inputs);
         line(surface, cx - 2 * S, y, e.X - 2 * S, y);
         surface.Arc(cx - 2 * S, y - S, cx, y + S, 0, 0, 0, 0);
     }
     for (int i = 0; i < outputs; ++i) {
-        const int y = markY(e, i, outputs);
+        const int y = SwitchMarkY(e, i, outputs);
         line(surface, cx + 2 * S, y, e.X + e.Length + 2 * S, y);
         surface.Arc(cx, y - S, cx + 2 * S, y + S, 0, 0, 0, 0);
     }

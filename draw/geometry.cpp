@@ -57,9 +57,9 @@ void ResizeByCorner(body &element, int dx, int dy, int corner, int &ResizeCorner
     }
 }
 
-int ContainsPoint(const body &e, int px, int py)
+bool ContainsPoint(const body &e, int px, int py)
 {
-    return e.X < px && px < e.X + e.Length && e.Y < py && py < e.Y + e.Width ? 1 : 0;
+    return e.X < px && px < e.X + e.Length && e.Y < py && py < e.Y + e.Width;
 }
 
 namespace {
@@ -86,19 +86,32 @@ int HitCorner(const body &e, int px, int py)
     return 0;
 }
 
-int HitAlternative(const body &e, int px, int py)
+int SwitchMarkOffset(int i, int n)
+{
+    return Spacing * (4 * i + 2 - 2 * n);
+}
+
+int SwitchMarkY(const body &e, int i, int n)
+{
+    return e.Y + e.Width / 2 + SwitchMarkOffset(i, n);
+}
+
+std::optional<int> HitAlternative(const body &e, int px, int py)
 {
     constexpr int S = Spacing;
     // Both sides are laid out for |SwitchNum| marks, also the side that
     // shows one mark.
     const int n = e.SwitchNum < 0 ? -e.SwitchNum : e.SwitchNum;
     const int cx = e.X + e.Length / 2;
-    auto markY = [&](int i) { return e.Y + e.Width / 2 + S * (4 * i + 2 - 2 * n); };
+    auto inZone = [&](int i) {
+        const int y = SwitchMarkY(e, i, n);
+        return y - S < py && py < y + S;
+    };
     for (int i = 0; i < n; ++i)
-        if (cx < px && px < cx + 2 * S && markY(i) - S < py && py < markY(i) + S)
+        if (cx < px && px < cx + 2 * S && inZone(i))
             return i;
     for (int i = 0; i < n; ++i)
-        if (cx - 2 * S < px && px < cx && markY(i) - S < py && py < markY(i) + S)
+        if (cx - 2 * S < px && px < cx && inZone(i))
             return i;
-    return 10;
+    return std::nullopt;
 }

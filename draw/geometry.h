@@ -2,6 +2,8 @@
 
 #include "model/model.h"
 
+#include <optional>
+
 // Geometry of one element. None of these paints.
 
 void MoveTo(body &element, int x, int y);
@@ -12,9 +14,15 @@ void MoveBy(body &element, int dx, int dy);
 // ResizeCorner.
 void ResizeByCorner(body &element, int dx, int dy, int corner, int &ResizeCorner);
 
-// 1 when the point lies strictly inside the element's box.
-int ContainsPoint(const body &element, int px, int py);
+// The point lies strictly inside the element's box.
+bool ContainsPoint(const body &element, int px, int py);
 // The corner (1..4) whose grab zone holds the point, 0 for none.
 int HitCorner(const body &element, int px, int py);
-// The switch alternative (0..3) whose mark zone holds the point, 10 for none.
-int HitAlternative(const body &element, int px, int py);
+// The switch alternative (0..3) whose mark zone holds the point.
+std::optional<int> HitAlternative(const body &element, int px, int py);
+
+// The n marks of one side of a switch lie 4·Spacing apart, centred on its
+// half height. How far below the half height mark i of them lies (above it
+// when negative), and the height of that mark on the canvas.
+int SwitchMarkOffset(int i, int n);
+int SwitchMarkY(const body &element, int i, int n);

@@ -23,9 +23,3 @@ void DrawLabel(draw::Surface &surface, int x, int y, int w, int h, const QString
         }
     }
 }
-
-void DrawLabel(platform::Canvas &canvas, int x, int y, int w, int h, const QString &text)
-{
-    draw::CanvasSurface surface(canvas);
-    DrawLabel(surface, x, y, w, h, text);
-}

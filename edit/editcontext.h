@@ -22,7 +22,7 @@ public:
     virtual bool archMode() const = 0;
     // Opens the pop-up menu of an element kind for a point of the canvas and
     // returns once it has closed, after the chosen command has run.
-    virtual void openElementMenu(int kind, bool createTableEnabled, int x, int y) = 0;
+    virtual void openElementMenu(ElementKind kind, bool createTableEnabled, int x, int y) = 0;
     // Opens the menu of the level shown for an empty point of the canvas.
     virtual void openCanvasMenu(int x, int y) = 0;
     // Tells the user why a command changed nothing.

@@ -7,21 +7,20 @@ QString levelFullText()
     return QStringLiteral("На этом уровне уже %1 элементов: новый элемент не помещается.").arg(MaxElements);
 }
 
-} // namespace
-
-QString NewElementID(const list &level, int kind)
+// ID of a new process or object already placed on the level: it counts the
+// elements of its kind there, itself included.
+QString newElementID(const list &level, ElementKind kind)
 {
     int count = 0;
     for (const ElementSlot &slot : level.ElementSlots)
         if (slot.Used && slot.Element->Kind == kind)
             ++count;
-    // Only the root has no parent; its elements carry the bare number.
-    if (!level.Parent)
-        return level.LevelID + QString::number(count);
-    return level.LevelID + QLatin1Char('.') + QString::number(count);
+    return ElementID(level.LevelID, count);
 }
 
-void ElementCommands::create(int kind, int switchNum)
+} // namespace
+
+void ElementCommands::create(ElementKind kind, int switchNum)
 {
     // Every new element of a kind starts at the same place with the same size.
     struct Box
@@ -42,7 +41,7 @@ void ElementCommands::create(int kind, int switchNum)
     if (kind == Switch)
         e.SwitchNum = switchNum; // a switch gets no ID
     else
-        e.ID = NewElementID(level, kind);
+        e.ID = newElementID(level, kind);
     m_context.drawLevel(Normal);
 }
 

@@ -24,13 +24,9 @@ public:
     void deleteSwitch();
 
 private:
-    void create(int kind, int switchNum);
+    void create(ElementKind kind, int switchNum);
     void deleteSelected();
     void forgetTable(const ElementSlot &slot);
 
     EditContext m_context;
 };
-
-// ID of a new process or object already placed on the level: the level's ID
-// and the count of its elements of that kind.
-QString NewElementID(const list &level, int kind);

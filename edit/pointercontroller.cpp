@@ -96,16 +96,16 @@ void PointerController::pickFirstEnd(body &e, int x, int y)
 {
     InteractionState &s = m_context.pointer;
     if (e.Kind == Switch) {
-        const int k = HitAlternative(e, x, y);
-        if (k == 10)
+        const auto k = HitAlternative(e, x, y);
+        if (!k)
             return;
         s.ArchFromObject = 0;
         s.PendingShiftX = 2 * Spacing;
         // A split starts the arch at its k-th output mark; a join has a
-        // single output mark, at its half height.
-        s.PendingShiftY = e.SwitchNum > 0 ? (4 * k + 2) * Spacing - 2 * e.SwitchNum * Spacing : 0;
+        // single output mark.
+        s.PendingShiftY = e.SwitchNum > 0 ? SwitchMarkOffset(*k, e.SwitchNum) : SwitchMarkOffset(0, 1);
     } else {
-        s.ArchFromObject = 1 - e.Kind;
+        s.ArchFromObject = e.Kind == Object ? 1 : 0;
         s.PendingShiftX = 0;
         s.PendingShiftY = 0;
     }

@@ -13,9 +13,6 @@ public:
     T &operator[](int i) { return values()[i]; }
     const T &operator[](int i) const { return values()[i]; }
 
-    static constexpr int size() { return N; }
-    T *begin() { return values().data(); }
-    T *end() { return values().data() + N; }
     const T *begin() const { return values().data(); }
     const T *end() const { return values().data() + N; }
 

@@ -33,7 +33,7 @@ void DeselectAll(list &level)
             slot.Element->Selected = 0;
 }
 
-void SetupElement(body &element, int X, int Y, int Length, int Width, int Kind)
+void SetupElement(body &element, int X, int Y, int Length, int Width, ElementKind Kind)
 {
     element.X = X;
     element.Y = Y;
@@ -43,7 +43,7 @@ void SetupElement(body &element, int X, int Y, int Length, int Width, int Kind)
     element.Selected = 0;
 }
 
-body &PlaceElement(list &level, int slot, int X, int Y, int Length, int Width, int Kind)
+body &PlaceElement(list &level, int slot, int X, int Y, int Length, int Width, ElementKind Kind)
 {
     DeselectAll(level);
     ElementSlot &s = level.ElementSlots[slot];
@@ -53,4 +53,11 @@ body &PlaceElement(list &level, int slot, int X, int Y, int Length, int Width, i
     SetupElement(e, X, Y, Length, Width, Kind);
     e.Selected = 1;
     return e;
+}
+
+QString ElementID(const QString &levelId, int ordinal)
+{
+    if (levelId.isEmpty())
+        return QString::number(ordinal);
+    return levelId + QLatin1Char('.') + QString::number(ordinal);
 }

@@ -38,7 +38,7 @@ struct body
     std::unique_ptr<list> Child; // valid while Decomposed is 1
     int X = 0;
     int Y = 0;
-    int Kind = Object;
+    ElementKind Kind = Object;
     int Decomposed = 0;
     int Width = 0;
     int Length = 0;
@@ -91,8 +91,13 @@ std::optional<int> FirstFreeArch(const list &level);
 
 void DeselectAll(list &level);
 
-void SetupElement(body &element, int X, int Y, int Length, int Width, int Kind);
+void SetupElement(body &element, int X, int Y, int Length, int Width, ElementKind Kind);
 
 // A new element in a free slot, as a creation command and a load place it:
 // the level's selection cleared, the element set up, in use and selected.
-body &PlaceElement(list &level, int slot, int X, int Y, int Length, int Width, int Kind);
+body &PlaceElement(list &level, int slot, int X, int Y, int Length, int Width, ElementKind Kind);
+
+// An element's ID: the ID of its level (the decomposed process's), "." and
+// its ordinal; the ordinal alone on the root, whose ID is empty. The stored
+// path of a child level is built the same way.
+QString ElementID(const QString &levelId, int ordinal);

@@ -41,7 +41,6 @@ private:
     std::unique_ptr<QSaveFile> m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
-    bool m_firstPage = true;
 };
 
 // A page per level, in the order given, each titled with its caption.

@@ -31,9 +31,6 @@ public:
     const QImage &image() const { return m_image; }
     QRgb pixel(int x, int y) const;
 
-    QRgb penColor() const { return m_pen; }
-    QRgb brushColor() const { return m_brush; }
-    QRgb fontColor() const { return m_fontColor; }
     void setPenColor(QRgb c) { m_pen = c | 0xff000000u; }
     void setBrushColor(QRgb c) { m_brush = c | 0xff000000u; }
     void setFontColor(QRgb c) { m_fontColor = c | 0xff000000u; }
@@ -51,7 +48,6 @@ public:
     void LineTo(int x, int y);
     // MoveTo the first point, then LineTo each following one.
     void Polyline(const QPoint *points, int count);
-    void Polyline(std::initializer_list<QPoint> points) { Polyline(points.begin(), int(points.size())); }
     // Outline in the pen colour, inside in the brush colour; the right and
     // bottom edges lie outside the figure.
     void Rectangle(int x1, int y1, int x2, int y2);

@@ -17,7 +17,6 @@ public:
     explicit CanvasView(Canvas &canvas, QWidget *parent = nullptr);
     ~CanvasView() override;
 
-    Canvas &canvas() const { return m_canvas; }
     // Schedules a repaint of the part of the canvas changed since last time.
     void syncCanvas();
 

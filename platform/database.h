@@ -95,7 +95,6 @@ public:
     // Runs the selection and stands on its first row.
     void Open();
     void Close();
-    bool Active() const { return m_active; }
 
     void First() { m_row = 0; }
     void Next();

@@ -10,7 +10,7 @@ QString DescribeElement(const body &e, const QString &storedId)
 {
     static const QString kinds[]
         = {QStringLiteral("the object"), QStringLiteral("the process"), QStringLiteral("the switch")};
-    QString text = kinds[qBound(0, e.Kind, 2)];
+    QString text = kinds[e.Kind];
     if (!e.UpperName.isEmpty())
         text += QStringLiteral(" \"") + e.UpperName.left(40) + QLatin1Char('"');
     else if (!e.ID.isEmpty())

@@ -1,34 +1,29 @@
 #include "storage/identifiers.h"
 
-#include "model/model.h"
-
 namespace {
 
 const QChar processSuffix(0x043F); // п
 const QChar switchSuffix(u's');
 
-} // namespace
-
-QString KindSuffix(int kind)
+// The suffix that ends the stored ID of an element of the given kind.
+QString kindSuffix(ElementKind kind)
 {
     switch (kind) {
     case Process:
         return QString(processSuffix);
     case Switch:
         return QString(switchSuffix);
-    default:
-        return QString();
+    case Object:
+        break;
     }
+    return QString();
 }
 
-QString ChildPath(const QString &path, int ordinal)
-{
-    return path.isEmpty() ? QString::number(ordinal) : path + QLatin1Char('.') + QString::number(ordinal);
-}
+} // namespace
 
-QString StoredID(int kind, int ordinal, const QString &path)
+QString StoredID(ElementKind kind, int ordinal, const QString &path)
 {
-    return ChildPath(path, ordinal) + KindSuffix(kind);
+    return ElementID(path, ordinal) + kindSuffix(kind);
 }
 
 DecodedID DecodeStoredID(const QString &storedId)

@@ -34,20 +34,17 @@ LoadedModel ModelReader::read()
     return std::move(m_model);
 }
 
-void ModelReader::ReadLevel(list &level, const QString &prefix)
+void ModelReader::ReadLevel(list &level, const QString &path)
 {
-    const QString switchSuffix = KindSuffix(Switch);
-    const QString processSuffix = KindSuffix(Process);
-
     for (int n = 1;; ++n) {
-        const auto row = m_rows.object(prefix + QString::number(n) + switchSuffix);
+        const auto row = m_rows.object(StoredID(Switch, n, path));
         if (!row)
             break;
         place(level, *row, Switch, row->ID);
     }
 
     for (int n = 1;; ++n) {
-        const auto row = m_rows.object(prefix + QString::number(n));
+        const auto row = m_rows.object(StoredID(Object, n, path));
         if (!row)
             break;
         ElementSlot &slot = place(level, *row, Object, row->ID);
@@ -56,15 +53,15 @@ void ModelReader::ReadLevel(list &level, const QString &prefix)
     }
 
     for (int n = 1;; ++n) {
-        const QString stem = prefix + QString::number(n);
-        const auto row = m_rows.object(stem + processSuffix);
+        const auto row = m_rows.object(StoredID(Process, n, path));
         if (!row)
             break;
         body &p = *place(level, *row, Process, DecodeStoredID(row->ID).ID).Element;
         // A child level that holds only switches is found too: a save
         // writes it, so a load must not lose it.
-        const QString under = stem + QStringLiteral(".1");
-        if (m_rows.anyObject({under, under + processSuffix, under + switchSuffix})) {
+        const QString stem = ElementID(path, n);
+        const QString under = ElementID(stem, 1);
+        if (m_rows.anyObject({StoredID(Object, 1, stem), StoredID(Process, 1, stem), StoredID(Switch, 1, stem)})) {
             // A save writes no ID longer than its column, which also bounds
             // how deep a hand-made file can make this recursion go.
             if (under.size() > StoredIDWidth)
@@ -72,14 +69,14 @@ void ModelReader::ReadLevel(list &level, const QString &prefix)
                     + QStringLiteral(" is deeper than a stored ID of %1 characters can name.").arg(StoredIDWidth));
             p.Child = NewLevel(&level, p.ID);
             p.Decomposed = 1;
-            ReadLevel(*p.Child, p.ID + QLatin1Char('.'));
+            ReadLevel(*p.Child, p.ID);
         }
     }
 
     readArches(level);
 }
 
-ElementSlot &ModelReader::place(list &level, const ObjectRow &row, int kind, const QString &id)
+ElementSlot &ModelReader::place(list &level, const ObjectRow &row, ElementKind kind, const QString &id)
 {
     // The painters draw a mark per alternative: a count no switch can have
     // would freeze every repaint of the level.

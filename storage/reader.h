@@ -30,8 +30,9 @@ public:
     LoadedModel read();
 
 private:
-    void ReadLevel(list &level, const QString &prefix);
-    ElementSlot &place(list &level, const ObjectRow &row, int kind, const QString &id);
+    // path: the level's part of a stored ID, empty for the root.
+    void ReadLevel(list &level, const QString &path);
+    ElementSlot &place(list &level, const ObjectRow &row, ElementKind kind, const QString &id);
     void readTable(ElementSlot &slot);
     void readArches(list &level);
 

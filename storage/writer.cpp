@@ -84,7 +84,7 @@ void ModelWriter::WriteLevel(list &level, const QString &path)
         }
         const int ordinal = ++counters[e.Kind];
         if (e.Kind == Process && e.Decomposed == 1)
-            WriteLevel(*e.Child, ChildPath(path, ordinal));
+            WriteLevel(*e.Child, ElementID(path, ordinal));
         run(insertObject,
             {{QStringLiteral("ID"), StoredID(e.Kind, ordinal, path)}, {QStringLiteral("UpperName"), e.UpperName},
                 {QStringLiteral("LowerName"), e.LowerName}, {QStringLiteral("TableName"), tableNameOf(e)},

@@ -82,7 +82,7 @@ private:
                             {e.TableName + QLatin1Char('.') + e.FieldNames[f], e.ForeignKeys[f][k]});
             const int ordinal = ++counters[e.Kind];
             if (e.Kind == Process && e.Decomposed == 1)
-                writeLevel(*e.Child, ChildPath(path, ordinal));
+                writeLevel(*e.Child, ElementID(path, ordinal));
             run(QStringLiteral("Insert into Objects (ID, UpperName, LowerName, TableName, X, Y, Width, Length, "
                                "SwitchNum) values (:a, :b, :c, :d, :e, :f, :g, :h, :i)"),
                 {StoredID(e.Kind, ordinal, path), e.UpperName, e.LowerName, e.TableMade == 1 ? e.TableName : QString(),

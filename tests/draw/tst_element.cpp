@@ -25,7 +25,7 @@ private slots:
 
 namespace {
 
-std::unique_ptr<body> element(int kind, int x, int y, int length, int width, int switchNum = 0)
+std::unique_ptr<body> element(ElementKind kind, int x, int y, int length, int width, int switchNum = 0)
 {
     auto e = std::make_unique<body>();
     SetupElement(*e, x, y, length, width, kind);
@@ -43,32 +43,32 @@ QStringList outlineOf(const RecordingSurface &surface)
 
 void TestElement::outline_data()
 {
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<ElementKind>("kind");
     QTest::addColumn<QRect>("box");
     QTest::addColumn<int>("switchNum");
     QTest::addColumn<QStringList>("figures");
 
-    QTest::newRow("process, wide") << int(Process) << QRect(100, 100, 150, 80) << 0
+    QTest::newRow("process, wide") << Process << QRect(100, 100, 150, 80) << 0
                                    << QStringList{"arc 100,100 180,180 140,100 140,180",
                                                   "arc 170,100 250,180 210,180 210,100",
                                                   "line 140,100 210,100", "line 140,180 210,180",
                                                   "line 100,140 250,140"};
-    QTest::newRow("process, high") << int(Process) << QRect(10, 20, 60, 100) << 0
+    QTest::newRow("process, high") << Process << QRect(10, 20, 60, 100) << 0
                                    << QStringList{"arc 10,20 70,80 70,50 10,50", "arc 10,60 70,120 10,90 70,90",
                                                   "line 70,50 70,90", "line 10,50 10,90", "line 10,70 70,70"};
     QTest::newRow("process, W = L takes the high form")
-        << int(Process) << QRect(100, 100, 80, 80) << 0
+        << Process << QRect(100, 100, 80, 80) << 0
         << QStringList{"arc 100,100 180,180 180,140 100,140", "arc 100,100 180,180 100,140 180,140",
                        "line 180,140 180,140", "line 100,140 100,140", "line 100,140 180,140"};
     // The middle line is (2Y + W) / 2 truncated toward zero: -59, not Y + W/2 = -60.
     QTest::newRow("process above the canvas, odd height")
-        << int(Process) << QRect(0, -100, 150, 81) << 0
+        << Process << QRect(0, -100, 150, 81) << 0
         << QStringList{"arc 0,-100 81,-19 40,-100 40,-19", "arc 69,-100 150,-19 110,-19 110,-100",
                        "line 40,-100 110,-100", "line 40,-19 110,-19", "line 0,-59 150,-59"};
-    QTest::newRow("object") << int(Object) << QRect(200, 100, 120, 80) << 0
+    QTest::newRow("object") << Object << QRect(200, 100, 120, 80) << 0
                             << QStringList{"poly 200,100 320,100 320,180 200,180 200,100"};
     QTest::newRow("switch, split in two")
-        << int(Switch) << QRect(300, 100, 50, 100) << 2
+        << Switch << QRect(300, 100, 50, 100) << 2
         << QStringList{"arc 300,100 350,150 350,125 300,125", "arc 300,150 350,200 300,175 350,175",
                        "line 350,125 350,175", "line 300,125 300,175",
                        "line 315,150 290,150", "arc 315,145 325,155 0,0 0,0",
@@ -78,7 +78,7 @@ void TestElement::outline_data()
 
 void TestElement::outline()
 {
-    QFETCH(int, kind);
+    QFETCH(ElementKind, kind);
     QFETCH(QRect, box);
     QFETCH(int, switchNum);
     QFETCH(QStringList, figures);
@@ -173,24 +173,24 @@ void TestElement::colours()
 
 void TestElement::labels_data()
 {
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<ElementKind>("kind");
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("upper");
     QTest::addColumn<QString>("lower");
     QTest::addColumn<QStringList>("runs");
 
     // Process at (100, 100), 150 x 80: two boxes 40 high; object at (200, 100), 120 x 80.
-    QTest::newRow("process with an ID only") << int(Process) << "2" << "" << "" << QStringList{"163,114:2п "};
-    QTest::newRow("process") << int(Process) << "1.2" << "Ivanov" << "Check order"
+    QTest::newRow("process with an ID only") << Process << "2" << "" << "" << QStringList{"163,114:2п "};
+    QTest::newRow("process") << Process << "1.2" << "Ivanov" << "Check order"
                              << QStringList{"131,114:1.2п Ivanov", "131,154:Check order"};
-    QTest::newRow("object with an ID only") << int(Object) << "1" << "" << "" << QStringList{"252,134:1 "};
-    QTest::newRow("object") << int(Object) << "1" << "abcdef" << "unused" << QStringList{"228,134:1 abcdef"};
-    QTest::newRow("switch has none") << int(Switch) << "3s" << "a b" << "c d" << QStringList();
+    QTest::newRow("object with an ID only") << Object << "1" << "" << "" << QStringList{"252,134:1 "};
+    QTest::newRow("object") << Object << "1" << "abcdef" << "unused" << QStringList{"228,134:1 abcdef"};
+    QTest::newRow("switch has none") << Switch << "3s" << "a b" << "c d" << QStringList();
 }
 
 void TestElement::labels()
 {
-    QFETCH(int, kind);
+    QFETCH(ElementKind, kind);
     QFETCH(QString, id);
     QFETCH(QString, upper);
     QFETCH(QString, lower);

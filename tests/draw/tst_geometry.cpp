@@ -23,7 +23,7 @@ private slots:
 
 namespace {
 
-std::unique_ptr<body> element(QRect box, int kind = Object, int switchNum = 0)
+std::unique_ptr<body> element(QRect box, ElementKind kind = Object, int switchNum = 0)
 {
     auto e = std::make_unique<body>();
     SetupElement(*e, box.x(), box.y(), box.width(), box.height(), kind);
@@ -113,22 +113,22 @@ void TestGeometry::resizeByCorner()
 void TestGeometry::containsPoint_data()
 {
     QTest::addColumn<QPoint>("point");
-    QTest::addColumn<int>("inside");
+    QTest::addColumn<bool>("inside");
 
     // Element at (100, 100), 150 x 80.
-    QTest::newRow("left edge") << QPoint(100, 140) << 0;
-    QTest::newRow("one inside the left edge") << QPoint(101, 140) << 1;
-    QTest::newRow("bottom edge") << QPoint(175, 180) << 0;
-    QTest::newRow("one inside the bottom edge") << QPoint(175, 179) << 1;
-    QTest::newRow("right edge") << QPoint(250, 140) << 0;
-    QTest::newRow("top edge") << QPoint(175, 100) << 0;
-    QTest::newRow("inner corner") << QPoint(249, 179) << 1;
+    QTest::newRow("left edge") << QPoint(100, 140) << false;
+    QTest::newRow("one inside the left edge") << QPoint(101, 140) << true;
+    QTest::newRow("bottom edge") << QPoint(175, 180) << false;
+    QTest::newRow("one inside the bottom edge") << QPoint(175, 179) << true;
+    QTest::newRow("right edge") << QPoint(250, 140) << false;
+    QTest::newRow("top edge") << QPoint(175, 100) << false;
+    QTest::newRow("inner corner") << QPoint(249, 179) << true;
 }
 
 void TestGeometry::containsPoint()
 {
     QFETCH(QPoint, point);
-    QFETCH(int, inside);
+    QFETCH(bool, inside);
     QCOMPARE(ContainsPoint(*element(QRect(100, 100, 150, 80)), point.x(), point.y()), inside);
 }
 
@@ -164,28 +164,29 @@ void TestGeometry::hitAlternative_data()
 {
     QTest::addColumn<int>("switchNum");
     QTest::addColumn<QPoint>("point");
-    QTest::addColumn<int>("alternative");
+    QTest::addColumn<std::optional<int>>("alternative");
 
     // Switch at (300, 100), 50 x 100: centre line x = 325.
-    QTest::newRow("+3 output 1") << 3 << QPoint(330, 150) << 1;
-    QTest::newRow("+3 output 2") << 3 << QPoint(330, 171) << 2;
-    QTest::newRow("+3 output 0") << 3 << QPoint(334, 126) << 0;
-    QTest::newRow("+3 input side") << 3 << QPoint(320, 150) << 1;
-    QTest::newRow("+3 between marks") << 3 << QPoint(330, 160) << 10;
-    QTest::newRow("+3 on the centre line") << 3 << QPoint(325, 150) << 10;
-    QTest::newRow("+3 right of the zone") << 3 << QPoint(335, 150) << 10;
-    QTest::newRow("+2 middle of the drawn input circle") << 2 << QPoint(320, 150) << 10;
-    QTest::newRow("+2 input zone 0") << 2 << QPoint(320, 140) << 0;
-    QTest::newRow("-4 input 3") << -4 << QPoint(316, 180) << 3;
-    QTest::newRow("-4 output side, zone 0") << -4 << QPoint(330, 120) << 0;
-    QTest::newRow("0 has no zones") << 0 << QPoint(330, 150) << 10;
+    const std::optional<int> none;
+    QTest::newRow("+3 output 1") << 3 << QPoint(330, 150) << std::optional(1);
+    QTest::newRow("+3 output 2") << 3 << QPoint(330, 171) << std::optional(2);
+    QTest::newRow("+3 output 0") << 3 << QPoint(334, 126) << std::optional(0);
+    QTest::newRow("+3 input side") << 3 << QPoint(320, 150) << std::optional(1);
+    QTest::newRow("+3 between marks") << 3 << QPoint(330, 160) << none;
+    QTest::newRow("+3 on the centre line") << 3 << QPoint(325, 150) << none;
+    QTest::newRow("+3 right of the zone") << 3 << QPoint(335, 150) << none;
+    QTest::newRow("+2 middle of the drawn input circle") << 2 << QPoint(320, 150) << none;
+    QTest::newRow("+2 input zone 0") << 2 << QPoint(320, 140) << std::optional(0);
+    QTest::newRow("-4 input 3") << -4 << QPoint(316, 180) << std::optional(3);
+    QTest::newRow("-4 output side, zone 0") << -4 << QPoint(330, 120) << std::optional(0);
+    QTest::newRow("0 has no zones") << 0 << QPoint(330, 150) << none;
 }
 
 void TestGeometry::hitAlternative()
 {
     QFETCH(int, switchNum);
     QFETCH(QPoint, point);
-    QFETCH(int, alternative);
+    QFETCH(std::optional<int>, alternative);
     QCOMPARE(HitAlternative(*element(QRect(300, 100, 50, 100), Switch, switchNum), point.x(), point.y()), alternative);
 }
 

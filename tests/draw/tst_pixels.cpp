@@ -37,7 +37,7 @@ bool allWhite(const platform::Canvas &canvas)
     return count(canvas.image(), clWhite) == canvas.width() * canvas.height();
 }
 
-std::unique_ptr<body> makeElement(int kind, QRect box, int switchNum = 0)
+std::unique_ptr<body> makeElement(ElementKind kind, QRect box, int switchNum = 0)
 {
     auto e = std::make_unique<body>();
     SetupElement(*e, box.x(), box.y(), box.width(), box.height(), kind);
@@ -54,7 +54,7 @@ std::unique_ptr<body> makeElement(int kind, QRect box, int switchNum = 0)
 
 void TestPixels::eraseRemovesWhatNormalPainted_data()
 {
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<ElementKind>("kind");
     QTest::addColumn<QRect>("box");
     QTest::addColumn<int>("switchNum");
     QTest::addColumn<int>("selected");
@@ -63,7 +63,7 @@ void TestPixels::eraseRemovesWhatNormalPainted_data()
     const struct
     {
         const char *name;
-        int kind;
+        ElementKind kind;
         QRect box;
         int switchNum;
     } shapes[] = {
@@ -86,7 +86,7 @@ void TestPixels::eraseRemovesWhatNormalPainted_data()
 
 void TestPixels::eraseRemovesWhatNormalPainted()
 {
-    QFETCH(int, kind);
+    QFETCH(ElementKind, kind);
     QFETCH(QRect, box);
     QFETCH(int, switchNum);
     QFETCH(int, selected);

@@ -61,7 +61,7 @@ struct Pair
         QVERIFY2(diff.isEmpty(), qPrintable(diff));                                                                    \
     } while (false)
 
-body &add(list &level, int kind, QRect box, int switchNum = 0)
+body &add(list &level, ElementKind kind, QRect box, int switchNum = 0)
 {
     const int slot = *FirstFreeSlot(level);
     auto e = std::make_unique<body>();

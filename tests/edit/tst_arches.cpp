@@ -98,6 +98,68 @@ private slots:
         QVERIFY(f.canvasShowsModel());
     }
 
+    void onePressOverOverlappingElements_data()
+    {
+        QTest::addColumn<QStringList>("stack"); // moved under one point, slots in the order o1 o2 p1 p2 split
+        QTest::addColumn<QString>("arch");      // "first>second", or empty for none
+        QTest::addColumn<QString>("selected");  // where the scan ended
+        QTest::newRow("object under a process") << QStringList{"p1", "o1"} << "o1>p1" << "p1";
+        QTest::newRow("object under a switch") << QStringList{"split", "o2"} << "o2>split" << "split";
+        QTest::newRow("two objects") << QStringList{"o1", "o2"} << "" << "o2";
+        QTest::newRow("object and process, then a process") << QStringList{"o1", "p1", "p2"} << "o1>p1" << "p1";
+        QTest::newRow("two objects, then a process") << QStringList{"o1", "o2", "p1"} << "" << "o2";
+    }
+
+    // The press picks the first end and goes on down the slots: the next
+    // element under the point finishes the pick, made or refused, and the
+    // scan ends there, so no element further down starts a new one.
+    void onePressOverOverlappingElements()
+    {
+        QFETCH(QStringList, stack);
+        QFETCH(QString, arch);
+        QFETCH(QString, selected);
+
+        const QPoint at(500, 740);
+        for (const QString &name : stack)
+            f.drag(centreOf(*byName(name)), at);
+        f.rightClick(at.x(), at.y());
+
+        QCOMPARE(Form1->ArchPending, 0);
+        QCOMPARE(f.usedArches(), arch.isEmpty() ? 0 : 1);
+        if (!arch.isEmpty()) {
+            const Arch &a = f.level().ArchSlots[0];
+            QCOMPARE(a.First, byName(arch.section('>', 0, 0)));
+            QCOMPARE(a.Second, byName(arch.section('>', 1, 1)));
+        }
+        QCOMPARE(Form1->SelectedSlot->Element.get(), byName(selected));
+        QVERIFY(f.canvasShowsModel()); // nothing left red
+    }
+
+    void firstEndIsPaintedRed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPoint>("outline"); // a pixel of the outline, from the element's X, Y
+        QTest::newRow("object, top edge") << "o1" << QPoint(60, 0);
+        QTest::newRow("process, top edge") << "p1" << QPoint(75, 0);
+        QTest::newRow("split, right side") << "split" << QPoint(50, 40);
+    }
+
+    // Just picked, the first end is selected: outline and corner squares red.
+    void firstEndIsPaintedRed()
+    {
+        QFETCH(QString, name);
+        QFETCH(QPoint, outline);
+
+        pickFirst(name);
+        QCOMPARE(Form1->ArchPending, 1);
+        const body &e = *byName(name);
+        const QImage canvas = f.snapshot();
+        QCOMPARE(canvas.pixel(e.X + outline.x(), e.Y + outline.y()), platform::clRed);
+        // The left side of the top-left square and the right side of the bottom-right one.
+        QCOMPARE(canvas.pixel(e.X - Spacing, e.Y), platform::clRed);
+        QCOMPARE(canvas.pixel(e.X + e.Length + Spacing, e.Y + e.Width), platform::clRed);
+    }
+
     void switchAwayFromItsMarksIsNoFirstEnd()
     {
         f.rightClick(m_split->X + 3, m_split->Y + 3);

@@ -24,10 +24,10 @@ private slots:
         Form1->Button2->click();
 
         const body &p1 = f.element(0), &p2 = f.element(1), &o = f.element(2);
-        QCOMPARE(p1.Kind, int(Process));
+        QCOMPARE(p1.Kind, Process);
         QCOMPARE(QList<int>({p2.X, p2.Y, p2.Length, p2.Width}), QList<int>({100, 100, 150, 80}));
         QCOMPARE(QList<int>({o.X, o.Y, o.Length, o.Width}), QList<int>({200, 100, 120, 80}));
-        QCOMPARE(o.Kind, int(Object));
+        QCOMPARE(o.Kind, Object);
         // Processes and objects are counted apart.
         QCOMPARE(QStringList({p1.ID, p2.ID, o.ID}), QStringList({"1", "2", "1"}));
         // Only the newest is selected, yet no command picked a slot.
@@ -106,7 +106,7 @@ private slots:
 
         QVERIFY(!Form7->isVisible());
         const body &s = f.element(0);
-        QCOMPARE(s.Kind, int(Switch));
+        QCOMPARE(s.Kind, Switch);
         QCOMPARE(QList<int>({s.X, s.Y, s.Length, s.Width}), QList<int>({300, 100, 50, 100}));
         QCOMPARE(s.SwitchNum, switchNum);
         QVERIFY(s.ID.isEmpty());
@@ -150,7 +150,7 @@ private slots:
         Form7->Button1->click();
 
         QCOMPARE(child->ElementSlots[0].Used, 1);
-        QCOMPARE(child->ElementSlots[0].Element->Kind, int(Switch));
+        QCOMPARE(child->ElementSlots[0].Element->Kind, Switch);
         QCOMPARE(Form1->RootLevel->ElementSlots[1].Used, 0);
     }
 

@@ -60,7 +60,7 @@ private slots:
         f.menuChoices = {"Decompose"};
         f.rightClick(175, 140);
         QCOMPARE(Form1->CurrentLevel, child);
-        QCOMPARE(child->ElementSlots[0].Element->Kind, int(Object));
+        QCOMPARE(child->ElementSlots[0].Element->Kind, Object);
         QCOMPARE(child->ElementSlots[1].Element->SwitchNum, -3);
         QVERIFY(f.canvasShowsModel());
     }

@@ -17,20 +17,20 @@ private slots:
 
     void opensTheMenuOfTheKindBesideThePointer_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<ElementKind>("kind");
         QTest::addColumn<QString>("menu");
-        QTest::newRow("process") << int(Process) << "PopupProcess";
-        QTest::newRow("object") << int(Object) << "PopupObject";
-        QTest::newRow("switch") << int(Switch) << "PopupSwitch";
+        QTest::newRow("process") << Process << "PopupProcess";
+        QTest::newRow("object") << Object << "PopupObject";
+        QTest::newRow("switch") << Switch << "PopupSwitch";
     }
 
     void opensTheMenuOfTheKindBesideThePointer()
     {
-        QFETCH(int, kind);
+        QFETCH(ElementKind, kind);
         QFETCH(QString, menu);
 
         Form1->move(40, 30);
-        f.make(ElementKind(kind), 400, 300);
+        f.make(kind, 400, 300);
         f.rightClick(410, 310);
 
         QCOMPARE(f.menus.size(), 1);

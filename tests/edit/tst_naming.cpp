@@ -149,19 +149,19 @@ private slots:
 
     void deletedSlotIsTakenAgain_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<ElementKind>("kind");
         QTest::addColumn<QString>("item");
-        QTest::newRow("process") << int(Process) << "DeleteProcess";
-        QTest::newRow("object") << int(Object) << "DeleteObject";
-        QTest::newRow("switch") << int(Switch) << "DeleteSwitch";
+        QTest::newRow("process") << Process << "DeleteProcess";
+        QTest::newRow("object") << Object << "DeleteObject";
+        QTest::newRow("switch") << Switch << "DeleteSwitch";
     }
 
     void deletedSlotIsTakenAgain()
     {
-        QFETCH(int, kind);
+        QFETCH(ElementKind, kind);
         QFETCH(QString, item);
 
-        f.make(ElementKind(kind), 100, 300);
+        f.make(kind, 100, 300);
         f.make(Object, 400, 300);
         f.menuChoices = {item};
         f.rightClick(110, 310);
@@ -170,7 +170,7 @@ private slots:
 
         Form1->Button2->click();
         QCOMPARE(f.level().ElementSlots[0].Used, 1);
-        QCOMPARE(f.element(0).Kind, int(Object));
+        QCOMPARE(f.element(0).Kind, Object);
         QCOMPARE(f.element(0).ID, QStringLiteral("2"));
         QVERIFY(f.canvasShowsModel());
     }

@@ -79,6 +79,44 @@ private slots:
         QVERIFY(f.canvasShowsModel());
     }
 
+    void resizesAnElementNotSelectedBeforeThePress_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<int>("corner");
+        QTest::addColumn<QPoint>("by");
+        QTest::addColumn<QList<int>>("box");
+        // The object at 400, 300, 120 wide, 80 high; inside the box, near a corner.
+        QTest::newRow("top-left") << QPoint(402, 302) << 1 << QPoint(-10, -10) << QList<int>({390, 290, 130, 90});
+        QTest::newRow("top-right") << QPoint(518, 302) << 2 << QPoint(10, -10) << QList<int>({400, 290, 130, 90});
+        QTest::newRow("bottom-right") << QPoint(518, 378) << 3 << QPoint(10, 20) << QList<int>({400, 300, 130, 100});
+        QTest::newRow("bottom-left") << QPoint(402, 378) << 4 << QPoint(-10, 10) << QList<int>({390, 300, 130, 90});
+    }
+
+    // The press selects the element first, so its corner then starts a resize.
+    void resizesAnElementNotSelectedBeforeThePress()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(int, corner);
+        QFETCH(QPoint, by);
+        QFETCH(QList<int>, box);
+
+        body &object = f.make(Object, 400, 300);
+        body &process = f.make(Process, 100, 300);
+        QCOMPARE(object.Selected, 0);
+
+        f.press(MouseButton::Left, at.x(), at.y());
+        QCOMPARE(Form1->ResizeCorner, corner);
+        QCOMPARE(Form1->Dragging, 0);
+        QCOMPARE(Form1->SelectedSlot, &f.level().ElementSlots[0]);
+        QCOMPARE(object.Selected, 1);
+        QCOMPARE(process.Selected, 0);
+        f.moveTo(at.x() + by.x(), at.y() + by.y());
+        f.release(MouseButton::Left, at.x() + by.x(), at.y() + by.y());
+        QCOMPARE(boxOf(object), box);
+        QCOMPARE(boxOf(process), QList<int>({100, 300, 150, 80}));
+        QVERIFY(f.canvasShowsModel());
+    }
+
     void resizeStepToNoWidthIsRefusedAndEndsTheResize()
     {
         Form1->Button2->click();

@@ -4,7 +4,7 @@
 
 namespace {
 
-body *place(list &level, int kind)
+body *place(list &level, ElementKind kind)
 {
     const auto i = FirstFreeSlot(level);
     if (!i)
@@ -54,7 +54,7 @@ private slots:
         QVERIFY(place(*level, Object));
         // The slot record itself is the same one: references to it stay valid.
         QCOMPARE(&level->ElementSlots[3], slot3);
-        QCOMPARE(slot3->Element->Kind, int(Object));
+        QCOMPARE(slot3->Element->Kind, Object);
         QCOMPARE(FirstFreeSlot(*level), std::optional<int>(5));
     }
 
@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(e.Y, 2);
         QCOMPARE(e.Length, 3); // horizontal extent
         QCOMPARE(e.Width, 4);  // vertical extent
-        QCOMPARE(e.Kind, int(Switch));
+        QCOMPARE(e.Kind, Switch);
         QCOMPARE(e.Selected, 0);
         QCOMPARE(e.ID, QStringLiteral("7")); // the caller's business
     }

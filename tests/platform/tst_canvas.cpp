@@ -36,7 +36,8 @@ void paintFigure(Canvas &c, QRgb pen, QRgb brush)
     c.setPenColor(pen);
     c.setFontColor(pen);
     c.setBrushColor(brush);
-    c.Polyline({{10, 10}, {90, 14}, {40, 80}, {10, 10}});
+    const QPoint triangle[] = {{10, 10}, {90, 14}, {40, 80}, {10, 10}};
+    c.Polyline(triangle, 4);
     c.Rectangle(120, 20, 160, 50);
     c.Arc(200, 100, 280, 180, 240, 100, 240, 180);
     c.Arc(300, 100, 330, 190, 0, 0, 0, 0);
@@ -71,7 +72,8 @@ private slots:
         QCOMPARE(c.pixel(20, 10), clWhite);
         QCOMPARE(c.penPos(), QPoint(20, 10));
         // A closed polyline paints its first point with its first segment.
-        c.Polyline({{50, 50}, {60, 50}, {60, 60}, {50, 60}, {50, 50}});
+        const QPoint square[] = {{50, 50}, {60, 50}, {60, 60}, {50, 60}, {50, 50}};
+        c.Polyline(square, 5);
         QCOMPARE(pixelsOf(c, clBlack).size(), 10 + 40);
     }
 

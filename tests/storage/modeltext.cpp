@@ -19,7 +19,7 @@ public:
                 continue;
             }
             auto e = std::make_unique<body>();
-            const int kind = c == u'P' ? Process : c == u'O' ? Object : Switch;
+            const ElementKind kind = c == u'P' ? Process : c == u'O' ? Object : Switch;
             SetupElement(*e, 10 + 140 * (slot % 7), 10 + 120 * (slot / 7 % 8), 110 + 3 * depth, 70 + slot % 5, kind);
             e->ID = QStringLiteral("m%1.%2").arg(depth).arg(slot);
             if (kind == Switch) {
@@ -148,8 +148,7 @@ void describe(const list &l, QStringList &out)
         if (a.Used)
             out << QStringLiteral("  arch %1: %2>%3 %4 %5 %6 %7")
                        .arg(i)
-                       .arg(SlotOf(l, a.First))
-                       .arg(SlotOf(l, a.Second))
+                       .arg(SlotText(l, a.First), SlotText(l, a.Second))
                        .arg(a.FirstShiftX)
                        .arg(a.FirstShiftY)
                        .arg(a.SecondShiftX)
@@ -162,12 +161,18 @@ void describe(const list &l, QStringList &out)
 
 } // namespace
 
-int SlotOf(const list &level, const body *element)
+std::optional<int> SlotOf(const list &level, const body *element)
 {
     for (int i = 0; i < MaxElements; ++i)
         if (level.ElementSlots[i].Element.get() == element)
             return i;
-    return -1;
+    return std::nullopt;
+}
+
+QString SlotText(const list &level, const body *element)
+{
+    const auto slot = SlotOf(level, element);
+    return slot ? QString::number(*slot) : QStringLiteral("none");
 }
 
 std::unique_ptr<list> ModelFromText(const QString &text)

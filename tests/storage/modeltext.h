@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 // Models written as text, so that a table of cases can hold them.
 //
@@ -23,5 +24,7 @@ std::unique_ptr<list> ModelFromText(const QString &text);
 // arch with its ends and shifts. Two models load alike when their texts match.
 QString DescribeModel(const list &root);
 
-// The slot index of an element on its level, or -1.
-int SlotOf(const list &level, const body *element);
+// The slot index of an element on its level; none when it is not on it.
+std::optional<int> SlotOf(const list &level, const body *element);
+// The same as a description shows it: the index, or "none".
+QString SlotText(const list &level, const body *element);

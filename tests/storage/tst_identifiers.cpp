@@ -13,26 +13,26 @@ class TestIdentifiers : public QObject
 private slots:
     void encodeAndDecode_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<ElementKind>("kind");
         QTest::addColumn<int>("ordinal");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("loaded");
-        QTest::newRow("1st process of the root") << int(Process) << 1 << "" << "1п" << "1";
-        QTest::newRow("2nd process of the root") << int(Process) << 2 << "" << "2п" << "2";
-        QTest::newRow("1st object of the root") << int(Object) << 1 << "" << "1" << "1";
-        QTest::newRow("1st switch of the root") << int(Switch) << 1 << "" << "1s" << "1s";
-        QTest::newRow("1st object inside 1") << int(Object) << 1 << "1" << "1.1" << "1.1";
-        QTest::newRow("2nd process inside 1") << int(Process) << 2 << "1" << "1.2п" << "1.2";
-        QTest::newRow("1st switch inside 1") << int(Switch) << 1 << "1" << "1.1s" << "1.1s";
-        QTest::newRow("3rd object inside 1.2") << int(Object) << 3 << "1.2" << "1.2.3" << "1.2.3";
-        QTest::newRow("1st process inside 1.2") << int(Process) << 1 << "1.2" << "1.2.1п" << "1.2.1";
-        QTest::newRow("256th object") << int(Object) << 256 << "12.3" << "12.3.256" << "12.3.256";
+        QTest::newRow("1st process of the root") << Process << 1 << "" << "1п" << "1";
+        QTest::newRow("2nd process of the root") << Process << 2 << "" << "2п" << "2";
+        QTest::newRow("1st object of the root") << Object << 1 << "" << "1" << "1";
+        QTest::newRow("1st switch of the root") << Switch << 1 << "" << "1s" << "1s";
+        QTest::newRow("1st object inside 1") << Object << 1 << "1" << "1.1" << "1.1";
+        QTest::newRow("2nd process inside 1") << Process << 2 << "1" << "1.2п" << "1.2";
+        QTest::newRow("1st switch inside 1") << Switch << 1 << "1" << "1.1s" << "1.1s";
+        QTest::newRow("3rd object inside 1.2") << Object << 3 << "1.2" << "1.2.3" << "1.2.3";
+        QTest::newRow("1st process inside 1.2") << Process << 1 << "1.2" << "1.2.1п" << "1.2.1";
+        QTest::newRow("256th object") << Object << 256 << "12.3" << "12.3.256" << "12.3.256";
     }
 
     void encodeAndDecode()
     {
-        QFETCH(int, kind);
+        QFETCH(ElementKind, kind);
         QFETCH(int, ordinal);
         QFETCH(QString, path);
         QFETCH(QString, stored);
@@ -45,11 +45,11 @@ private slots:
 
     void childPathIsTheProcessIdWithoutItsSuffix()
     {
-        QCOMPARE(ChildPath(QString(), 2), QStringLiteral("2"));
-        QCOMPARE(ChildPath(QStringLiteral("2"), 1), QStringLiteral("2.1"));
-        QCOMPARE(StoredID(Switch, 1, ChildPath(ChildPath(QString(), 2), 1)), QStringLiteral("2.1.1s"));
+        QCOMPARE(ElementID(QString(), 2), QStringLiteral("2"));
+        QCOMPARE(ElementID(QStringLiteral("2"), 1), QStringLiteral("2.1"));
+        QCOMPARE(StoredID(Switch, 1, ElementID(ElementID(QString(), 2), 1)), QStringLiteral("2.1.1s"));
         // The child level's path is what a load gives the process as its ID.
-        QCOMPARE(DecodeStoredID(StoredID(Process, 1, QStringLiteral("2"))).ID, ChildPath(QStringLiteral("2"), 1));
+        QCOMPARE(DecodeStoredID(StoredID(Process, 1, QStringLiteral("2"))).ID, ElementID(QStringLiteral("2"), 1));
     }
 
     // The kind suffix must come back from the database as the same character.
@@ -82,7 +82,7 @@ private slots:
         q.Open();
         QCOMPARE(q.RecordCount(), 1);
         const DecodedID d = DecodeStoredID(q.FieldAsString(0));
-        QCOMPARE(d.Kind, int(Process));
+        QCOMPARE(d.Kind, Process);
         QCOMPARE(d.ID, QStringLiteral("1.2.2"));
     }
 };
