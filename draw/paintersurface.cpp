@@ -29,8 +29,8 @@ QFont vectorFont(const QFont &canvasFont)
 } // namespace
 
 PainterSurface::PainterSurface(QPainter &painter, const QFont &font)
-    : m_painter(painter), m_font(vectorFont(font)), m_metrics(font),
-      m_advance(m_metrics.horizontalAdvance(QLatin1Char('M'))), m_rawFont(QRawFont::fromFont(m_font))
+    : VectorSurface(font), m_painter(painter), m_font(vectorFont(font)), m_metrics(font),
+      m_rawFont(QRawFont::fromFont(m_font))
 {
     m_painter.save();
     m_painter.setFont(m_font);
@@ -43,25 +43,9 @@ PainterSurface::~PainterSurface()
     m_painter.restore();
 }
 
-void PainterSurface::setPenColor(QRgb c)
-{
-    m_pen = c | 0xff000000u;
-}
-
-void PainterSurface::setFontColor(QRgb c)
-{
-    m_fontColor = c | 0xff000000u;
-}
-
-void PainterSurface::MoveTo(int x, int y)
-{
-    m_penPos = QPoint(x, y);
-}
-
 void PainterSurface::LineTo(int x, int y)
 {
-    const QLineF stroke = LineStroke(m_penPos, QPoint(x, y));
-    m_penPos = QPoint(x, y);
+    const QLineF stroke = strokeTo(x, y);
     if (stroke.isNull())
         return;
     flushText();
@@ -98,14 +82,6 @@ void PainterSurface::Rectangle(int x1, int y1, int x2, int y2)
     m_painter.setBrush(QColor::fromRgb(Brush));
     m_painter.drawRect(box);
     m_painter.setBrush(Qt::NoBrush);
-}
-
-void PainterSurface::TextOut(int x, int y, const QString &text)
-{
-    if (!m_row.extend(x, y, m_fontColor, text, m_advance)) {
-        flushText();
-        m_row.start(x, y, m_fontColor, text);
-    }
 }
 
 void PainterSurface::flushText()

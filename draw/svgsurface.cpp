@@ -50,10 +50,9 @@ QByteArray escaped(QString text)
 
 } // namespace
 
-SvgSurface::SvgSurface(const QRect &area, const QString &title, const QFont &font)
+SvgSurface::SvgSurface(const QRect &area, const QString &title, const QFont &font) : VectorSurface(font)
 {
     const QFontMetrics metrics(font);
-    m_advance = metrics.horizontalAdvance(QLatin1Char('M'));
     m_cellHeight = metrics.height();
     m_ascent = metrics.ascent();
     m_out.reserve(1 << 16);
@@ -72,25 +71,9 @@ SvgSurface::SvgSurface(const QRect &area, const QString &title, const QFont &fon
         + "px\">\n";
 }
 
-void SvgSurface::setPenColor(QRgb c)
-{
-    m_pen = c | 0xff000000u;
-}
-
-void SvgSurface::setFontColor(QRgb c)
-{
-    m_fontColor = c | 0xff000000u;
-}
-
-void SvgSurface::MoveTo(int x, int y)
-{
-    m_penPos = QPoint(x, y);
-}
-
 void SvgSurface::LineTo(int x, int y)
 {
-    const QLineF stroke = LineStroke(m_penPos, QPoint(x, y));
-    m_penPos = QPoint(x, y);
+    const QLineF stroke = strokeTo(x, y);
     if (stroke.isNull())
         return;
     flushText();
@@ -153,10 +136,7 @@ void SvgSurface::Rectangle(int x1, int y1, int x2, int y2)
 void SvgSurface::TextOut(int x, int y, const QString &text)
 {
     flushPath();
-    if (!m_row.extend(x, y, m_fontColor, text, m_advance)) {
-        flushText();
-        m_row.start(x, y, m_fontColor, text);
-    }
+    VectorSurface::TextOut(x, y, text);
 }
 
 void SvgSurface::flushPath()

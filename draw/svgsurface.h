@@ -1,7 +1,6 @@
 #pragma once
 
-#include "draw/surface.h"
-#include "draw/vectorgeometry.h"
+#include "draw/vectorsurface.h"
 
 #include <QByteArray>
 #include <QFont>
@@ -17,16 +16,13 @@ namespace draw {
 // Consecutive lines of one colour share a path and a row of one-character
 // texts on the character grid becomes one text with a position per
 // character, which keeps a large level's file small.
-class SvgSurface final : public Surface
+class SvgSurface final : public VectorSurface
 {
 public:
     // area: the part of the canvas the document shows; font: the canvas's,
     // whose character cells the texts keep.
     SvgSurface(const QRect &area, const QString &title, const QFont &font);
 
-    void setPenColor(QRgb c) override;
-    void setFontColor(QRgb c) override;
-    void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
     void Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
     void Rectangle(int x1, int y1, int x2, int y2) override;
@@ -37,7 +33,7 @@ public:
 
 private:
     void flushPath();
-    void flushText();
+    void flushText() override;
     void flush()
     {
         flushPath();
@@ -45,14 +41,10 @@ private:
     }
 
     QByteArray m_out;
-    int m_advance, m_cellHeight, m_ascent;
-    QRgb m_pen = 0xff000000u;
-    QRgb m_fontColor = 0xff000000u;
-    QPoint m_penPos;
+    int m_cellHeight, m_ascent;
     // The path being gathered and its colour.
     QByteArray m_path;
     QRgb m_pathColor = 0;
-    TextRow m_row;
 };
 
 } // namespace draw

@@ -175,6 +175,9 @@ void Canvas::setFont(const QString &family, int pointSize)
     f.setPixelSize(int(std::lround(pointSize * 96.0 / 72.0)));
     f.setStyleStrategy(QFont::NoAntialias);
     f.setHintingPreference(QFont::PreferFullHinting);
+    // Glyphs rendered for the same font stay good.
+    if (m_glyphs && f == m_font)
+        return;
     m_font = f;
     m_glyphs = std::make_unique<GlyphCache>(m_font);
 }
