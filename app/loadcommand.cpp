@@ -21,6 +21,8 @@ void LoadCommand::run(QWidget *dialogParent)
         show(opened);
     else
         warnOfTablesLeftBehind();
+    if (const QString note = opened.unread.note(); !note.isEmpty())
+        m_context.window.tellUser(note);
     // The connection used until now closes with the spare that holds it.
 }
 

@@ -22,15 +22,68 @@ QString messageOf(const QSqlError &e)
     return e.databaseText().isEmpty() ? e.text() : e.databaseText();
 }
 
-// An SQLite file starts with this header; an empty file is an empty database.
-bool looksLikeDatabase(const QString &path)
+// What the first bytes of a file tell: whether it can be read at all,
+// whether it is an SQLite database (an empty file is an empty one), and
+// whether it keeps a write-ahead log.
+struct Header
 {
+    bool readable = false;
+    QString error;
+    bool database = false;
+    bool writeAheadLog = false;
+};
+
+Header readHeader(const QString &path)
+{
+    Header h;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    if (f.size() == 0)
-        return true;
-    return f.read(16) == QByteArray("SQLite format 3\0", 16);
+    if (!f.open(QIODevice::ReadOnly)) {
+        h.error = f.errorString();
+        return h;
+    }
+    h.readable = true;
+    if (f.size() == 0) {
+        h.database = true;
+        return h;
+    }
+    const QByteArray bytes = f.read(20);
+    h.database = bytes.startsWith(QByteArray("SQLite format 3\0", 16));
+    // The file format's write and read versions are 2 in WAL mode.
+    h.writeAheadLog = h.database && bytes.size() == 20 && bytes[18] == 2 && bytes[19] == 2;
+    return h;
+}
+
+// The engine's result code, without the extended part.
+int primaryCode(const QSqlError &e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok ? code & 0xff : -1;
+}
+
+// Why a file could not be opened or its schema read: the classic text
+// where the file is no database, otherwise what the engine says.
+QString openFailure(const QString &path, const QSqlError &e)
+{
+    enum { Busy = 5, Locked = 6, ReadOnly = 8, Corrupt = 11, NotADatabase = 26 };
+    const QString engine = messageOf(e);
+    switch (primaryCode(e)) {
+    case NotADatabase:
+        return QStringLiteral("Unrecognized database format '%1'.").arg(path);
+    case Busy:
+    case Locked:
+        return QStringLiteral("Cannot read '%1': %2. Another program is writing to it; try again when it has "
+                              "finished.")
+            .arg(path, engine);
+    case ReadOnly:
+        return QStringLiteral("Cannot read '%1': %2. An interrupted write left a journal beside it that must be "
+                              "rolled back first, which needs a connection that may write: open it with Load.")
+            .arg(path, engine);
+    case Corrupt:
+        return QStringLiteral("Cannot read '%1': %2.").arg(path, engine);
+    default:
+        return QStringLiteral("Cannot open '%1': %2.").arg(path, engine);
+    }
 }
 
 int varcharSize(const QString &declaredType)
@@ -47,6 +100,25 @@ QString unquoted(QString name)
     if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
         return name.mid(1, name.size() - 2);
     return name;
+}
+
+// Name and declared type of each column of a table, in declared order;
+// none when there is no such table. The pragma statement rather than the
+// table-valued function of the same name, which a user's table can hide.
+std::vector<std::pair<QString, QString>> columnsOf(const QSqlDatabase &db, const QString &table)
+{
+    QString quoted = table;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("pragma table_info(\"%1\")").arg(quoted)))
+        throw Error(messageOf(q.lastError()));
+    std::vector<std::pair<QString, QString>> columns;
+    while (q.next())
+        columns.emplace_back(q.value(1).toString(), q.value(2).toString());
+    if (q.lastError().isValid())
+        throw Error(messageOf(q.lastError()));
+    return columns;
 }
 
 } // namespace
@@ -113,28 +185,41 @@ void Connection::Open()
         throw Error(QStringLiteral("Could not find file ''."));
     if (!QFileInfo(path).isFile())
         throw Error(QStringLiteral("Could not find file '%1'.").arg(path));
-    if (!looksLikeDatabase(path))
+    const Header header = readHeader(path);
+    if (!header.readable)
+        throw Error(QStringLiteral("Cannot open '%1': %2.").arg(path, header.error));
+    if (!header.database)
         throw Error(QStringLiteral("Unrecognized database format '%1'.").arg(path));
 
+    // A connection that can only read cannot end the write-ahead log when
+    // it is the last to close, and leaves -wal and -shm beside the file. A
+    // read-write connection that refuses every change reads the same and
+    // lets the engine clean up; where it cannot open, only reading is left.
+    const bool queryOnly = m_readOnly && header.writeAheadLog && QFileInfo(path).isWritable();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(path);
-    if (m_readOnly)
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (!db.open()) {
-        const QString message = messageOf(db.lastError());
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-        throw Error(message);
-    }
-    // The header can lie; reading the schema proves the file.
-    QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
-        probe = QSqlQuery();
+    QStringList options{QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeout)};
+    if (m_readOnly && !queryOnly)
+        options << QStringLiteral("QSQLITE_OPEN_READONLY");
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    auto refuse = [&](const QString &message) {
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
-        throw Error(QStringLiteral("Unrecognized database format '%1'.").arg(path));
+        throw Error(message);
+    };
+    if (!db.open())
+        refuse(openFailure(path, db.lastError()));
+    // The header can lie; reading the schema proves the file.
+    QString failure;
+    {
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")) || !probe.next()
+            || (queryOnly && !probe.exec(QStringLiteral("pragma query_only = 1"))))
+            failure = openFailure(path, probe.lastError());
     }
+    if (!failure.isEmpty())
+        refuse(failure);
     m_open = true;
 }
 
@@ -169,23 +254,27 @@ void Connection::requireOpen() const
 QStringList Connection::GetTableNames() const
 {
     requireOpen();
-    QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    QStringList names = db.tables(QSql::Tables) + db.tables(QSql::Views);
-    names.removeIf([](const QString &n) { return n.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive); });
-    return names;
+    QSqlQuery q(QSqlDatabase::database(m_name, false));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select type, name from sqlite_master where type in ('table', 'view')")))
+        throw Error(messageOf(q.lastError()));
+    QStringList tables, views;
+    while (q.next()) {
+        const QString name = q.value(1).toString();
+        if (!name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            (q.value(0).toString() == QLatin1String("view") ? views : tables) << name;
+    }
+    if (q.lastError().isValid())
+        throw Error(messageOf(q.lastError()));
+    return tables + views;
 }
 
 QStringList Connection::GetFieldNames(const QString &table) const
 {
     requireOpen();
-    QSqlQuery q(QSqlDatabase::database(m_name, false));
-    q.prepare(QStringLiteral("select name from pragma_table_info(?) order by cid"));
-    q.addBindValue(table);
-    if (!q.exec())
-        throw Error(messageOf(q.lastError()));
     QStringList names;
-    while (q.next())
-        names << q.value(0).toString();
+    for (const auto &column : columnsOf(QSqlDatabase::database(m_name, false), table))
+        names << column.first;
     return names;
 }
 
@@ -332,13 +421,9 @@ Connection::Statement &Connection::statement(const QString &text)
         QRegularExpression::CaseInsensitiveOption);
     if (const auto m = insert.match(text); m.hasMatch()) {
         s.table = unquoted(m.captured(1));
-        QSqlQuery info(QSqlDatabase::database(m_name, false));
-        info.prepare(QStringLiteral("select name, type from pragma_table_info(?)"));
-        info.addBindValue(s.table);
         std::map<QString, int> sizes;
-        if (info.exec())
-            while (info.next())
-                sizes[info.value(0).toString().toLower()] = varcharSize(info.value(1).toString());
+        for (const auto &[name, type] : columnsOf(QSqlDatabase::database(m_name, false), s.table))
+            sizes[name.toLower()] = varcharSize(type);
         const QStringList columns = m.captured(2).split(QLatin1Char(','));
         const QStringList values = m.captured(3).split(QLatin1Char(','));
         for (int i = 0; i < columns.size() && i < values.size(); ++i) {
@@ -401,19 +486,31 @@ void Query::ExecSQL()
 
 void Query::Open()
 {
+    Stream([this](const Row &row) { m_rows.push_back(row); });
+    m_active = true;
+}
+
+void Query::Stream(const std::function<void(const Row &row)> &take)
+{
     QSqlQuery q = preparedOnce(m_connection.sqlName(), begin().first, m_params);
     q.setForwardOnly(true);
     if (!q.exec())
         throw Error(messageOf(q.lastError()));
     m_columns = q.record().count();
+    Row row(m_columns);
     while (q.next()) {
-        std::vector<QVariant> row(m_columns);
         for (int i = 0; i < m_columns; ++i)
             row[i] = q.value(i);
-        m_rows.push_back(std::move(row));
+        take(row);
+    }
+    // next() answers false at the end of the rows and when the engine
+    // stops with an error; only the error says which.
+    if (q.lastError().isValid()) {
+        const QString message = messageOf(q.lastError());
+        Close();
+        throw Error(message);
     }
     m_row = 0;
-    m_active = true;
 }
 
 void Query::Close()

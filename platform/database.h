@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -34,8 +35,11 @@ public:
     // is refused.
     void Open();
     void Close();
-    // Opens the file for reading only, so that nothing can change it.
+    // Opens the file for reading only, so that no statement can change it.
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    // How long a statement waits for another program's lock before it is
+    // refused as locked.
+    void setBusyTimeout(int milliseconds) { m_busyTimeout = milliseconds; }
     bool Connected() const { return m_open; }
 
     // Exchanges the databases of two connections, so that a file opened and
@@ -67,6 +71,7 @@ private:
     QString m_connectionString;
     bool m_open = false;
     bool m_readOnly = false;
+    int m_busyTimeout = 5000;
     std::unique_ptr<std::map<QString, Statement>> m_statements;
 };
 
@@ -92,8 +97,14 @@ public:
 
     // Runs the statement without a result set.
     void ExecSQL();
-    // Runs the selection and stands on its first row.
+    // Runs the selection and stands on its first row. A read the engine
+    // breaks off (a damaged page, a lock) is refused, never taken for the
+    // end of the rows.
     void Open();
+    // Runs the selection and hands its rows to take one by one, keeping
+    // none: a reader that builds rows of its own holds the table once.
+    using Row = std::vector<QVariant>;
+    void Stream(const std::function<void(const Row &row)> &take);
     void Close();
 
     void First() { m_row = 0; }

@@ -7,7 +7,7 @@
 
 #include <QFile>
 
-OpenedModel OpenModel(const QString &path, OpenMode mode)
+OpenedModel OpenModel(const QString &path, OpenMode mode, const TableSnapshot::TableRead &tableRead)
 {
     OpenedModel opened;
     opened.connection = std::make_unique<platform::Connection>();
@@ -16,9 +16,22 @@ OpenedModel OpenModel(const QString &path, OpenMode mode)
     c.setReadOnly(mode == OpenMode::ReadOnly);
     c.Open();
     platform::Query query(c);
-    TableSnapshot rows(c, query);
-    opened.model = ModelReader(rows).read();
-    opened.fileEmpty = rows.empty();
+    c.BeginTrans();
+    try {
+        TableSnapshot rows(c, query, tableRead);
+        opened.model = ModelReader(rows).read();
+        opened.fileEmpty = rows.empty();
+        opened.unread = rows.unread();
+    } catch (...) {
+        try {
+            c.RollbackTrans();
+        } catch (const platform::Error &) {
+            // The read's own error says more.
+        }
+        throw;
+    }
+    // Only read: nothing to commit, the read lock ends.
+    c.RollbackTrans();
     return opened;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/database.h"
 #include "storage/reader.h"
+#include "storage/snapshot.h"
 
 #include <memory>
 
@@ -14,9 +15,15 @@ struct OpenedModel
     LoadedModel model;
     // The file's three tables hold no row: it holds no model at all.
     bool fileEmpty = false;
+    // Rows the model does not hold, which a save would not keep.
+    UnreadRows unread;
 };
 enum class OpenMode { ReadWrite, ReadOnly };
-OpenedModel OpenModel(const QString &path, OpenMode mode = OpenMode::ReadWrite);
+// The model tables and the designed tables' columns are read in one read
+// transaction: the model of one moment, whatever another program commits
+// meanwhile. tableRead is called after each model table is read.
+OpenedModel OpenModel(const QString &path, OpenMode mode = OpenMode::ReadWrite,
+    const TableSnapshot::TableRead &tableRead = {});
 
 // Makes a new model database: the three tables of a stored model, no rows.
 // Refuses a path that exists; never writes over a file.

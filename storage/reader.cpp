@@ -78,11 +78,14 @@ void ModelReader::ReadLevel(list &level, const QString &path)
 
 ElementSlot &ModelReader::place(list &level, const ObjectRow &row, ElementKind kind, const QString &id)
 {
-    // The painters draw a mark per alternative: a count no switch can have
-    // would freeze every repaint of the level.
-    if (kind == Switch && (qAbs(qint64(row.SwitchNum)) < 2 || qAbs(qint64(row.SwitchNum)) > 4))
+    // The painters draw a mark per alternative on each repaint: a count in
+    // the millions would freeze the editor. Smaller ones, also those no
+    // switch made here has, are drawn as they are.
+    if (kind == Switch && qAbs(qint64(row.SwitchNum)) > MaxSwitchMarks)
         overCapacity(QStringLiteral("the switch \"") + row.ID
-            + QStringLiteral("\" has SwitchNum %1; a switch has 2 to 4 alternatives.").arg(row.SwitchNum));
+            + QStringLiteral("\" has SwitchNum %1; a switch is drawn with at most %2 alternatives.")
+                  .arg(row.SwitchNum)
+                  .arg(MaxSwitchMarks));
     const auto i = FirstFreeSlot(level);
     if (!i)
         overCapacity(QStringLiteral("%1 holds more than %2 elements (the row \"").arg(levelName(level)).arg(MaxElements)
@@ -136,6 +139,7 @@ void ModelReader::readArches(list &level)
                 continue;
             if (a >= MaxArches)
                 overCapacity(QStringLiteral("%1 holds more than %2 arches.").arg(levelName(level)).arg(MaxArches));
+            m_rows.kept(row);
             Arch &arch = level.ArchSlots[a++];
             arch.FirstShiftX = row.FirstShiftX;
             arch.FirstShiftY = row.FirstShiftY;

@@ -6,6 +6,10 @@
 #include <array>
 #include <memory>
 
+// The most alternatives of a switch a load accepts: beyond it, the marks
+// fall far outside the canvas and only cost painting time.
+constexpr int MaxSwitchMarks = 1000;
+
 // A model as read from a database, not yet shown: its tree and the objects
 // that carry a designed table, in the order they were read.
 struct LoadedModel

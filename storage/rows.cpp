@@ -80,3 +80,18 @@ ArchRow ArchRowFrom(const std::vector<QVariant> &c)
     r.SecondShiftY = integerFrom(c[5], name, archColumns[5]);
     return r;
 }
+
+QString UnreadRows::note() const
+{
+    if (count == 0)
+        return QString();
+    QString named = first.join(QStringLiteral(", "));
+    if (count > first.size())
+        named += QStringLiteral(", …");
+    return (count == 1 ? QStringLiteral("1 row of the model file was not read")
+                       : QStringLiteral("%1 rows of the model file were not read").arg(count))
+        + QStringLiteral(" (") + named
+        + QStringLiteral("): they have no place in the model (an ID past a gap in the numbering or repeated, an "
+                         "arch end or a key field that names nothing). A save writes the model as shown and will "
+                         "not keep them.");
+}

@@ -30,6 +30,32 @@ struct ArchRow
     int FirstShiftY = 0;
     int SecondShiftX = 0;
     int SecondShiftY = 0;
+    // The row's place in its table, for a reader that tells which it kept.
+    int position = -1;
+};
+
+// The most rows a load takes of each model table. A model this large is far
+// beyond what anyone draws; a file with more is refused before its rows
+// take memory.
+constexpr qint64 MaxStoredRows = 1000000;
+
+// Rows of a model file that a load did not take into the model: a save
+// writes the model shown, so they would be gone after it.
+struct UnreadRows
+{
+    int count = 0;
+    // How the first few are named: the table and the row's key.
+    QStringList first;
+
+    static constexpr int Named = 5;
+    void add(const QString &row)
+    {
+        if (first.size() < Named)
+            first << row;
+        ++count;
+    }
+    // What the user is told after the load; empty when every row was read.
+    QString note() const;
 };
 
 // Columns a load reads of each table, by position.
@@ -63,4 +89,6 @@ public:
     // The column names of a table in the order the database lists them;
     // none when there is no such table.
     virtual QStringList fieldNames(const QString &table) = 0;
+    // The load made an arch of this row: both its ends were found.
+    virtual void kept(const ArchRow &) { }
 };

@@ -1,27 +1,84 @@
 #include "storage/snapshot.h"
 
 #include "platform/database.h"
+#include "platform/error.h"
+
+#include <algorithm>
 
 namespace {
 
-std::vector<std::vector<QVariant>> readTable(platform::Query &q, const char *table, int columns)
+using Row = platform::Query::Row;
+
+void selectFrom(platform::Query &q, const QString &statement)
 {
     q.Close();
-    q.SQL.clear();
-    q.SQL << QStringLiteral("Select * from %1").arg(QLatin1String(table));
+    q.SQL = QStringList{statement};
+}
+
+// Refuses, before a row is read, a model table that is a view (whose rows
+// need not end) or that holds more rows than a load takes.
+void requireTable(platform::Query &q, const char *table)
+{
+    const QString name = QLatin1String(table);
+    selectFrom(q, QStringLiteral("select type from sqlite_master where name = :name collate nocase"));
     q.clearParameters();
+    q.setParameter(QStringLiteral("name"), name);
     q.Open();
-    RequireColumns(table, q.FieldCount(), columns);
-    std::vector<std::vector<QVariant>> rows;
-    rows.reserve(q.RecordCount());
-    for (q.First(); !q.Eof(); q.Next()) {
-        std::vector<QVariant> row(columns);
-        for (int i = 0; i < columns; ++i)
-            row[i] = q.FieldValue(i);
-        rows.push_back(std::move(row));
+    if (!q.Eof() && q.FieldAsString(0).compare(QLatin1String("view"), Qt::CaseInsensitive) == 0)
+        throw platform::Error(QStringLiteral("The model was not loaded: %1 is a view, and a model is read from "
+                                             "tables only.")
+                                  .arg(name));
+    q.clearParameters();
+    selectFrom(q, QStringLiteral("select count(*) from %1").arg(name));
+    qint64 rows = 0;
+    try {
+        q.Open();
+        rows = q.FieldValue(0).toLongLong();
+    } catch (const platform::Error &e) {
+        // Counting walks every page of the table: a damaged one shows here.
+        if (e.message().startsWith(QLatin1String("no such table")))
+            throw;
+        throw platform::Error(QStringLiteral("The model was not loaded: the table %1 could not be read whole: %2")
+                                  .arg(name, e.message()));
     }
     q.Close();
-    return rows;
+    if (rows > MaxStoredRows)
+        throw platform::Error(QStringLiteral("The model was not loaded: the table %1 holds %2 rows, and a model "
+                                             "is loaded with at most %3 rows in each table.")
+                                  .arg(name)
+                                  .arg(rows)
+                                  .arg(MaxStoredRows));
+}
+
+// Streams a model table's rows to take. A table with too few columns, and a
+// read the engine breaks off part-way, are refused: a shortened table would
+// load as a smaller model, which a save would then write over the file.
+void readTable(platform::Query &q, const char *table, int columns, const std::function<void(const Row &, int)> &take)
+{
+    requireTable(q, table);
+    selectFrom(q, QStringLiteral("Select * from %1").arg(QLatin1String(table)));
+    int position = 0;
+    bool checked = false;
+    try {
+        q.Stream([&](const Row &row) {
+            if (!checked) {
+                RequireColumns(table, qsizetype(row.size()), columns);
+                checked = true;
+            }
+            take(row, position++);
+        });
+    } catch (const platform::Error &e) {
+        if (e.message().startsWith(QLatin1String("The model was not loaded")))
+            throw;
+        throw platform::Error(QStringLiteral("The model was not loaded: the table %1 could not be read whole "
+                                             "(%2 rows were read): %3")
+                                  .arg(QLatin1String(table))
+                                  .arg(position)
+                                  .arg(e.message()));
+    }
+    if (!checked)
+        RequireColumns(table, q.FieldCount(), columns);
+    q.Close();
 }
 
 bool isText(const QVariant &v)
@@ -29,31 +86,112 @@ bool isText(const QVariant &v)
     return !v.isNull() && v.metaType().id() == QMetaType::QString;
 }
 
+QString quoted(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    return QLatin1Char('"') + v.toString().left(40) + QLatin1Char('"');
+}
+
+QString objectName(const QVariant &id)
+{
+    return QStringLiteral("Objects ") + quoted(id);
+}
+
+QString archName(const QVariant &first, const QVariant &second)
+{
+    return QStringLiteral("Arches ") + quoted(first) + QStringLiteral(" to ") + quoted(second);
+}
+
+QString relationName(const QVariant &firstField, const QVariant &secondField)
+{
+    return QStringLiteral("Relations ") + quoted(firstField) + QStringLiteral(" to ") + quoted(secondField);
+}
+
+template<typename R>
+R convert(const Row &row, R (*from)(const std::vector<QVariant> &), QString &refusal)
+{
+    try {
+        return from(row);
+    } catch (const platform::Error &e) {
+        refusal = e.message();
+        return R();
+    }
+}
+
 } // namespace
 
-TableSnapshot::TableSnapshot(platform::Connection &connection, platform::Query &query) : m_connection(connection)
+TableSnapshot::TableSnapshot(platform::Connection &connection, platform::Query &query, const TableRead &tableRead)
+    : m_connection(connection)
 {
-    m_objects = readTable(query, "Objects", ObjectColumnCount);
-    m_arches = readTable(query, "Arches", ArchColumnCount);
-    const auto relations = readTable(query, "Relations", RelationColumnCount);
+    readObjects(query);
+    if (tableRead)
+        tableRead(QStringLiteral("Objects"));
+    readArches(query);
+    if (tableRead)
+        tableRead(QStringLiteral("Arches"));
+    readRelations(query);
+    if (tableRead)
+        tableRead(QStringLiteral("Relations"));
+}
 
-    m_empty = m_objects.empty() && m_arches.empty() && relations.empty();
-    // A key compares equal to a text only: a NULL, a number or a blob in a
-    // key column matches no keyed query, so it is not indexed.
-    for (size_t i = 0; i < m_objects.size(); ++i)
-        if (isText(m_objects[i][0]) && !m_firstObject.contains(m_objects[i][0].toString()))
-            m_firstObject.insert(m_objects[i][0].toString(), i);
-    for (size_t i = 0; i < m_arches.size(); ++i) {
-        const QVariant &first = m_arches[i][0];
-        const QVariant &second = m_arches[i][1];
+void TableSnapshot::readObjects(platform::Query &query)
+{
+    readTable(query, "Objects", ObjectColumnCount, [&](const Row &row, int position) {
+        m_empty = false;
+        // A keyed read compares its key with texts only and takes the first
+        // row of an ID: any other row can never be asked for.
+        if (!isText(row[0]) || m_firstObject.contains(row[0].toString())) {
+            if (m_unreadableObjects.size() < size_t(UnreadRows::Named))
+                m_unreadableObjects.push_back({position, objectName(row[0])});
+            ++m_unreadableObjectCount;
+            return;
+        }
+        Entry<ObjectRow> entry;
+        entry.row = convert(row, &ObjectRowFrom, entry.refusal);
+        entry.position = position;
+        m_firstObject.insert(row[0].toString(), m_objects.size());
+        m_objects.push_back(std::move(entry));
+    });
+}
+
+void TableSnapshot::readArches(platform::Query &query)
+{
+    readTable(query, "Arches", ArchColumnCount, [&](const Row &row, int position) {
+        m_empty = false;
+        Entry<ArchRow> entry;
+        entry.row = convert(row, &ArchRowFrom, entry.refusal);
+        // A row that cannot be converted is still named by its ends.
+        entry.row.FirstObj_ID = TextFrom(row[0]);
+        entry.row.SecondObj_ID = TextFrom(row[1]);
+        entry.row.position = position;
+        entry.position = position;
+        const size_t i = m_arches.size();
+        m_arches.push_back(std::move(entry));
+        const QVariant &first = row[0];
+        const QVariant &second = row[1];
         if (isText(first))
             m_archesAt[first.toString()].push_back(i);
         if (isText(second) && !(isText(first) && first.toString() == second.toString()))
             m_archesAt[second.toString()].push_back(i);
-    }
-    for (const auto &row : relations)
-        if (isText(row[0]))
-            m_keys[row[0].toString()].append(TextFrom(row[1]));
+    });
+}
+
+void TableSnapshot::readRelations(platform::Query &query)
+{
+    readTable(query, "Relations", RelationColumnCount, [&](const Row &row, int position) {
+        m_empty = false;
+        if (!isText(row[0])) {
+            if (m_unreadableRelations.size() < size_t(UnreadRows::Named))
+                m_unreadableRelations.push_back({position, relationName(row[0], row[1])});
+            ++m_unreadableRelationCount;
+            return;
+        }
+        auto it = m_keys.find(row[0].toString());
+        if (it == m_keys.end())
+            it = m_keys.insert(row[0].toString(), Keys{{}, position, false});
+        it->keys.append(TextFrom(row[1]));
+    });
 }
 
 std::optional<ObjectRow> TableSnapshot::object(const QString &id)
@@ -61,7 +199,11 @@ std::optional<ObjectRow> TableSnapshot::object(const QString &id)
     const auto it = m_firstObject.constFind(id);
     if (it == m_firstObject.cend())
         return std::nullopt;
-    return ObjectRowFrom(m_objects[*it]);
+    Entry<ObjectRow> &entry = m_objects[*it];
+    if (!entry.refusal.isEmpty())
+        throw platform::Error(entry.refusal);
+    entry.read = true;
+    return entry.row;
 }
 
 bool TableSnapshot::anyObject(const QStringList &ids)
@@ -76,18 +218,77 @@ std::vector<ArchRow> TableSnapshot::archesOf(const QString &id)
 {
     std::vector<ArchRow> rows;
     const auto it = m_archesAt.constFind(id);
-    if (it != m_archesAt.cend())
-        for (size_t i : *it)
-            rows.push_back(ArchRowFrom(m_arches[i]));
+    if (it == m_archesAt.cend())
+        return rows;
+    for (size_t i : *it) {
+        if (!m_arches[i].refusal.isEmpty())
+            throw platform::Error(m_arches[i].refusal);
+        rows.push_back(m_arches[i].row);
+    }
     return rows;
 }
 
 QStringList TableSnapshot::keysOf(const QString &firstField)
 {
-    return m_keys.value(firstField);
+    const auto it = m_keys.find(firstField);
+    if (it == m_keys.end())
+        return {};
+    it->read = true;
+    return it->keys;
 }
 
 QStringList TableSnapshot::fieldNames(const QString &table)
 {
     return m_connection.GetFieldNames(table);
+}
+
+void TableSnapshot::kept(const ArchRow &row)
+{
+    if (row.position >= 0 && size_t(row.position) < m_arches.size())
+        m_arches[size_t(row.position)].read = true;
+}
+
+UnreadRows TableSnapshot::unread() const
+{
+    UnreadRows unread;
+    // Objects in table order: the rows no keyed read could ask for and
+    // those it never asked for, merged by their places.
+    std::vector<Unreadable> objects = m_unreadableObjects;
+    int objectCount = m_unreadableObjectCount;
+    for (const auto &entry : m_objects) {
+        if (entry.read)
+            continue;
+        ++objectCount;
+        if (objects.size() < size_t(2 * UnreadRows::Named)) // the first few of each list
+            objects.push_back({entry.position, objectName(entry.row.ID)});
+    }
+    std::stable_sort(objects.begin(), objects.end(), [](const Unreadable &a, const Unreadable &b) {
+        return a.position < b.position;
+    });
+    for (const auto &o : objects)
+        unread.add(o.name);
+    unread.count += objectCount - int(objects.size());
+
+    for (const auto &entry : m_arches)
+        if (!entry.read)
+            unread.add(archName(entry.row.FirstObj_ID, entry.row.SecondObj_ID));
+
+    std::vector<Unreadable> relations = m_unreadableRelations;
+    int relationCount = m_unreadableRelationCount - int(relations.size());
+    for (auto it = m_keys.cbegin(); it != m_keys.cend(); ++it) {
+        if (it->read)
+            continue;
+        // A key's rows are named in a row from the first's place.
+        const int named = std::min(int(it->keys.size()), UnreadRows::Named);
+        for (int k = 0; k < named; ++k)
+            relations.push_back({it->position, relationName(it.key(), it->keys[k])});
+        relationCount += int(it->keys.size()) - named;
+    }
+    std::stable_sort(relations.begin(), relations.end(), [](const Unreadable &a, const Unreadable &b) {
+        return a.position < b.position;
+    });
+    for (const auto &r : relations)
+        unread.add(r.name);
+    unread.count += relationCount;
+    return unread;
 }

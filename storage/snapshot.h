@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <functional>
+
 namespace platform {
 class Connection;
 class Query;
@@ -14,30 +16,69 @@ class Query;
 // grows with the square of the model; this gives the same answers (first
 // row in table order, rows in table order) in time that grows linearly, for
 // key columns declared as texts or without a type, as a model's are.
+//
+// Each table is read once, straight into the rows kept here; a row that no
+// keyed read can ask for is only counted. It also tells which rows the load
+// left unread.
 class TableSnapshot final : public StoredRows
 {
 public:
-    // Reads Objects, Arches and Relations through the query; a missing
-    // table or one with too few columns is refused.
-    TableSnapshot(platform::Connection &connection, platform::Query &query);
+    // Called after each of the three tables has been read, with its name.
+    using TableRead = std::function<void(const QString &table)>;
+
+    // Reads Objects, Arches and Relations through the query. A missing
+    // table, a view, one with too few columns or more than MaxStoredRows
+    // rows, and a read the engine breaks off are refused.
+    TableSnapshot(platform::Connection &connection, platform::Query &query, const TableRead &tableRead = {});
 
     std::optional<ObjectRow> object(const QString &id) override;
     bool anyObject(const QStringList &ids) override;
     std::vector<ArchRow> archesOf(const QString &id) override;
     QStringList keysOf(const QString &firstField) override;
     QStringList fieldNames(const QString &table) override;
+    void kept(const ArchRow &row) override;
 
     // The three tables hold no row at all.
     bool empty() const { return m_empty; }
+    // The rows no keyed read took or no arch was made of, in table order.
+    UnreadRows unread() const;
 
 private:
-    using Row = std::vector<QVariant>;
+    // A row as read, or why it cannot be: its refusal is raised only when
+    // a load asks for the row, as a keyed read would.
+    template<typename R>
+    struct Entry
+    {
+        R row;
+        QString refusal;
+        int position = 0;
+        bool read = false;
+    };
+    struct Keys
+    {
+        QStringList keys;
+        int position = 0; // of the first row
+        bool read = false;
+    };
+    // Rows no keyed read can ask for: a key that is no text, a repeated ID.
+    struct Unreadable
+    {
+        int position;
+        QString name;
+    };
+
+    void readObjects(platform::Query &query);
+    void readArches(platform::Query &query);
+    void readRelations(platform::Query &query);
 
     platform::Connection &m_connection;
-    std::vector<Row> m_objects;
-    std::vector<Row> m_arches;
+    std::vector<Entry<ObjectRow>> m_objects;
+    std::vector<Entry<ArchRow>> m_arches;
     QHash<QString, size_t> m_firstObject;
     QHash<QString, std::vector<size_t>> m_archesAt;
-    QHash<QString, QStringList> m_keys;
+    QHash<QString, Keys> m_keys;
+    // Counted, and the first few named.
+    int m_unreadableObjectCount = 0, m_unreadableRelationCount = 0;
+    std::vector<Unreadable> m_unreadableObjects, m_unreadableRelations;
     bool m_empty = true;
 };

@@ -184,14 +184,18 @@ private slots:
     }
 
     // Only a file without rows holds no model: one whose rows read as no
-    // element is shown as it reads, empty, rather than saved over unseen.
+    // element is shown as it reads, empty, rather than saved over unseen;
+    // the user hears which rows a save would not keep.
     void aFileOfUnreadableRowsShowsAnEmptyModel()
     {
         const QString file = NewModelFile(m_dir.filePath(QStringLiteral("gap.db")));
         ExecOn(file, {QStringLiteral("insert into Objects values ('2', 'past a gap', '', '', 10, 10, 80, 120, 0)")});
         f.make(Process, 100, 100);
         load(file);
-        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages[0].startsWith(QStringLiteral("1 row of the model file was not read (Objects \"2\")")),
+                 qPrintable(f.messages[0]));
+        QVERIFY2(f.messages[0].contains(QLatin1String("will not keep them")), qPrintable(f.messages[0]));
         QVERIFY(!Form1->RootLevel->ElementSlots[0].Used);
         QVERIFY(f.canvasShowsModel());
         QCOMPARE(Form1->ADOConnection1.dataSource(), file);

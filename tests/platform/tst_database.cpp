@@ -29,6 +29,12 @@ QString makeDatabase(const QTemporaryDir &dir, const QString &name, const QStrin
     return path;
 }
 
+QString fileBytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().toHex()) : QString();
+}
+
 QString errorOf(const std::function<void()> &f)
 {
     try {
@@ -92,6 +98,116 @@ private slots:
         QVERIFY(!c.Connected());
         if (file == QLatin1String("missing.db"))
             QVERIFY(!QFile::exists(path)); // a connection never creates a file
+    }
+
+    // A file that is there and a database, but cannot be read now, says
+    // why in the engine's words rather than that its format is unknown.
+    void openSaysWhatTheEngineSays_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("locked by a writer") << "locked" << false << "database is locked. Another program is writing";
+        QTest::newRow("locked, read only") << "locked" << true << "database is locked. Another program is writing";
+        QTest::newRow("hot journal, read only")
+            << "journal" << true << "attempt to write a readonly database. An interrupted write left a journal";
+        QTest::newRow("damaged schema") << "damaged" << false << "database disk image is malformed.";
+    }
+
+    void openSaysWhatTheEngineSays()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QString path = makeDatabase(dir, "m.db", {"create table Staff(Name varchar(200))"});
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(path);
+        QVERIFY(other.open());
+        {
+            QSqlQuery q(other);
+            if (state == QLatin1String("locked")) {
+                QVERIFY(q.exec(QStringLiteral("begin exclusive")));
+            } else if (state == QLatin1String("journal")) {
+                // A write that spilled into the file, copied with its journal
+                // as a crash would leave them: the copy's journal is hot.
+                QVERIFY(q.exec(QStringLiteral("pragma cache_size = 1")));
+                QVERIFY(q.exec(QStringLiteral("begin")));
+                for (int i = 0; i < 200; ++i)
+                    QVERIFY(q.exec(QStringLiteral("insert into Staff values ('%1')").arg(QString(150, u'x'))));
+                QVERIFY(QFile::exists(path + QStringLiteral("-journal")));
+                const QString copy = dir.filePath(QStringLiteral("copy.db"));
+                QVERIFY(QFile::copy(path, copy));
+                QVERIFY(QFile::copy(path + QStringLiteral("-journal"), copy + QStringLiteral("-journal")));
+                QVERIFY(q.exec(QStringLiteral("rollback")));
+                path = copy;
+            } else {
+                // The first page's b-tree header: the schema cannot be read.
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                f.seek(100);
+                f.write("\x7f");
+            }
+        }
+        const QString before = fileBytesOf(path);
+        Connection c;
+        c.setConnectionString(Connection::connectionStringFor(path));
+        c.setReadOnly(readOnly);
+        c.setBusyTimeout(0);
+        const QString error = errorOf([&] { c.Open(); });
+        QVERIFY2(error.startsWith(QStringLiteral("Cannot read '%1': ").arg(path)), qPrintable(error));
+        QVERIFY2(error.contains(message), qPrintable(error));
+        QVERIFY(!c.Connected());
+        QCOMPARE(fileBytesOf(path), before);
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    }
+
+    // A connection that only reads leaves a file in write-ahead-log mode as
+    // it found it: no -wal or -shm beside it, and it cannot write.
+    void readingLeavesNoLogBehind()
+    {
+        QTemporaryDir dir;
+        const QString path = makeDatabase(dir, "m.db", {"pragma journal_mode = wal", "insert into Seed values (1)"});
+        QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+        const QString before = fileBytesOf(path);
+        {
+            Connection c;
+            c.setConnectionString(Connection::connectionStringFor(path));
+            c.setReadOnly(true);
+            c.Open();
+            Query q(c);
+            q.SQL = QStringList{"select x from Seed"};
+            q.Open();
+            QCOMPARE(q.FieldAsInteger(0), 1);
+            q.SQL = QStringList{"insert into Seed values (2)"};
+            QVERIFY(errorOf([&] { q.ExecSQL(); }).contains("readonly"));
+        }
+        QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+        QVERIFY(!QFile::exists(path + QStringLiteral("-shm")));
+        QCOMPARE(fileBytesOf(path), before);
+    }
+
+    // The engine's column list is a function a table of the same name
+    // hides: neither the column names nor the text limits may depend on it.
+    void userTablesDoNotHideTheColumnList()
+    {
+        QTemporaryDir dir;
+        const QString path = makeDatabase(dir, "m.db",
+            {"create table pragma_table_info(a int)", "create table Staff(ID int, Name varchar(5))",
+             "create table [x\"y](q int)"});
+        Connection c;
+        c.setConnectionString(Connection::connectionStringFor(path));
+        c.Open();
+        QCOMPARE(c.GetFieldNames(QStringLiteral("Staff")), (QStringList{"ID", "Name"}));
+        QCOMPARE(c.GetFieldNames(QStringLiteral("x\"y")), QStringList{"q"});
+        QCOMPARE(c.GetFieldNames(QStringLiteral("pragma_table_info")), QStringList{"a"});
+        Query q(c);
+        q.SQL = QStringList{"insert into Staff (ID, Name) values (:ID, :Name)"};
+        q.setParameter(QStringLiteral("ID"), 1);
+        q.setParameter(QStringLiteral("Name"), QStringLiteral("too long"));
+        QVERIFY(errorOf([&] { q.ExecSQL(); }).contains("too small"));
     }
 
     void stringCannotChangeWhileOpen()

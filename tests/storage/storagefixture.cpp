@@ -7,6 +7,7 @@
 #include "storage/reader.h"
 #include "storage/writer.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -180,4 +181,33 @@ QString KeyedLoadedText(const QString &path)
         text = DescribeModel(*ModelReader(rows).read().RootLevel);
     });
     return text.isNull() ? QStringLiteral("refused: ") + error : text;
+}
+
+void DamageLastPageOf(const QString &path, const QString &table)
+{
+    int root = 0;
+    withDatabase(path, [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("select rootpage from sqlite_master where name = ?"));
+        q.addBindValue(table);
+        if (q.exec() && q.next())
+            root = q.value(0).toInt();
+    });
+    QFile file(path);
+    if (root < 1 || !file.open(QIODevice::ReadWrite))
+        throw platform::Error(QStringLiteral("no table %1 in %2").arg(table, path));
+    QByteArray bytes = file.readAll();
+    auto u16 = [&](qsizetype at) { return (uchar(bytes[at]) << 8) | uchar(bytes[at + 1]); };
+    auto u32 = [&](qsizetype at) { return (quint32(u16(at)) << 16) | quint32(u16(at + 2)); };
+    const qsizetype pageSize = u16(16) == 1 ? 65536 : u16(16);
+    // Down the right-most pointers of the interior pages to the last leaf.
+    qsizetype page = root;
+    while (uchar(bytes[(page - 1) * pageSize]) == 0x05)
+        page = u32((page - 1) * pageSize + 8);
+    if (page == root)
+        throw platform::Error(QStringLiteral("table %1 fits one page; give it more rows").arg(table));
+    // A page type no b-tree page has.
+    bytes[(page - 1) * pageSize] = char(0x7f);
+    file.seek(0);
+    file.write(bytes);
 }

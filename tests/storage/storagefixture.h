@@ -28,5 +28,10 @@ QString LoadedText(const QString &path);
 // for one by one; the fast reader must give the same answers.
 QString KeyedLoadedText(const QString &path);
 
+// Breaks the last page of a table's rows, as a failing disk or an
+// interrupted copy does: the rows on the pages before it still read, then
+// the engine stops with "database disk image is malformed".
+void DamageLastPageOf(const QString &path, const QString &table);
+
 // The text of the error f throws, or "<no error>".
 QString ErrorOf(const std::function<void()> &f);

@@ -1,6 +1,7 @@
 #include "modeltext.h"
 #include "storagefixture.h"
 
+#include "platform/database.h"
 #include "storage/modelfile.h"
 
 #include <QFile>
@@ -143,6 +144,17 @@ private slots:
             << QStringList{"insert into Objects values (X'31', 'blob', '', '', 1, 2, 3, 4, 0)", obj("1п"),
                            obj("2", "T"), "create table T(ID int)", "insert into Relations values (X'542E4944', 'X.ID')"}
             << QStringList{"'': 0P1*"} << 0;
+        // The column list must not depend on what the user's tables are called.
+        QTest::newRow("a table named as the engine's column function")
+            << QStringList{obj("1", "pragma_table_info"), "create table pragma_table_info([ID] int, [Dept] int)"}
+            << QStringList{"'': 0O1*{pragma_table_info:ID,Dept}"} << 1;
+        QTest::newRow("a table name with a quote")
+            << QStringList{obj("1", "a\"b"), "create table [a\"b]([ID] int)"} << QStringList{"'': 0O1*{a\"b:ID}"} << 1;
+        QTest::newRow("small switch counts are drawn as they are")
+            << QStringList{"insert into Objects values ('1s', '', '', '', 0, 0, 0, 0, 0)",
+                           "insert into Objects values ('2s', '', '', '', 0, 0, 0, 0, 7)",
+                           "insert into Objects values ('3s', '', '', '', 0, 0, 0, 0, -1000)"}
+            << QStringList{"'': 0S1s\"\" 1S2s\"\" 2S3s\"\"*"} << 0;
         QTest::newRow("NULL texts read as empty")
             << QStringList{"insert into Objects values ('1', NULL, NULL, NULL, 1, 2, 3, 4, 0)"}
             << QStringList{"'': 0O1\"\"*"} << 0;
@@ -179,10 +191,25 @@ private slots:
         QTest::newRow("beyond 32 bits") << QStringList{row.arg("4294967296")} << "not a 32-bit integer";
         QTest::newRow("text in a shift") << QStringList{obj("1"), obj("1п"), arch("1", "1п", "1, 'a', 3, 4")}
                                          << "row Arches \"1\" to \"1п\" holds \"a\" in its column FirstShiftY";
-        QTest::newRow("a switch of 7") << QStringList{"insert into Objects values ('1s', '', '', '', 0, 0, 0, 0, 7)"}
-                                       << "the switch \"1s\" has SwitchNum 7";
-        QTest::newRow("a switch of 0") << QStringList{"insert into Objects values ('1s', '', '', '', 0, 0, 0, 0, 0)"}
-                                       << "has SwitchNum 0";
+        QTest::newRow("a switch of 1001")
+            << QStringList{"insert into Objects values ('1s', '', '', '', 0, 0, 0, 0, 1001)"}
+            << "the switch \"1s\" has SwitchNum 1001; a switch is drawn with at most 1000 alternatives";
+        QTest::newRow("a switch of the least integer")
+            << QStringList{"insert into Objects values ('1s', '', '', '', 0, 0, 0, 0, -2147483648)"}
+            << "has SwitchNum -2147483648";
+        // Rows that need not end: counting or reading them would never stop.
+        const QString endless = QStringLiteral("with recursive c(n) as (select 1 union all select n + 1 from c) ");
+        QTest::newRow("Objects a view of endless rows")
+            << QStringList{"drop table Objects", "create view Objects as " + endless
+                               + "select n || 'п', '', '', '', 0, 0, 0, 0, 0 from c"}
+            << "Objects is a view, and a model is read from tables only";
+        QTest::newRow("Arches a view")
+            << QStringList{"drop table Arches", "create view Arches as select 1, 1, 1, 1, 1, 1"}
+            << "Arches is a view";
+        QTest::newRow("more rows than a load takes")
+            << QStringList{"insert into Relations with recursive c(n) as (select 1 union all select n + 1 from c "
+                           "where n < 1000001) select 'T.F', 'X.ID' from c"}
+            << "the table Relations holds 1000001 rows, and a model is loaded with at most 1000000 rows";
         QTest::newRow("257 elements on a level") << many(257, [](int i) { return obj(QString::number(i)); })
                                                  << "the root level holds more than 256 elements";
         QTest::newRow("257 arches on a level")
@@ -248,6 +275,132 @@ private slots:
         QVERIFY2(error.contains(message), qPrintable(error));
     }
 
+    // A table that breaks off part-way is no shorter table: the load is
+    // refused, never taken as a smaller model that a save would write back.
+    void refusesATableThatBreaksOffPartWay_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("Objects") << "Objects";
+        QTest::newRow("Arches") << "Arches";
+        QTest::newRow("Relations") << "Relations";
+    }
+
+    void refusesATableThatBreaksOffPartWay()
+    {
+        QFETCH(QString, table);
+        const QString name = QStringLiteral("x").repeated(200);
+        ExecOn(m_file, many(60, [&](int i) { return obj(QStringLiteral("%1п").arg(i), {}, name); })
+                + many(60, [&](int i) { return arch(name + QString::number(i), "1п"); })
+                + many(60, [&](int i) { return relation(name + QString::number(i), name); }) + QStringList{obj("1")});
+        DamageLastPageOf(m_file, table);
+        const QString error = ErrorOf([&] { OpenModel(m_file, OpenMode::ReadOnly); });
+        QVERIFY2(error.startsWith(QStringLiteral("The model was not loaded: the table %1 could not be read whole").arg(table)),
+                 qPrintable(error));
+        QVERIFY2(error.endsWith(QLatin1String("database disk image is malformed")), qPrintable(error));
+    }
+
+    // Another program replaces the model in one transaction while the load
+    // reads: the load sees the model before or after, never names of one
+    // and arches of the other.
+    void readsOneCommittedModel_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<bool>("writerCommits");
+        // With a rollback journal the writer waits for the reader; with a
+        // write-ahead log it commits, and the reader keeps its snapshot.
+        QTest::newRow("rollback journal") << "delete" << false;
+        QTest::newRow("write-ahead log") << "wal" << true;
+    }
+
+    void readsOneCommittedModel()
+    {
+        QFETCH(QString, journal);
+        QFETCH(bool, writerCommits);
+        ExecOn(m_file, {"pragma journal_mode = " + journal});
+        const QStringList before{obj("1", {}, "before"), obj("1п", {}, "before"), arch("1", "1п", "1, 1, 1, 1")};
+        const QStringList after{obj("1", {}, "after"), obj("2", {}, "after"), obj("1п", {}, "after"),
+                                arch("2", "1п", "2, 2, 2, 2")};
+        ExecOn(m_file, before);
+        const QString expected = LoadedText(m_file);
+
+        QString writerError;
+        const OpenedModel opened = OpenModel(m_file, OpenMode::ReadWrite, [&](const QString &table) {
+            if (table != QLatin1String("Objects"))
+                return;
+            writerError = ErrorOf([&] {
+                platform::Connection writer;
+                writer.setConnectionString(platform::Connection::connectionStringFor(m_file));
+                writer.setBusyTimeout(0);
+                writer.Open();
+                platform::Query q(writer);
+                writer.BeginTrans();
+                try {
+                    for (const QString &statement : QStringList{"delete from Objects", "delete from Arches"} + after) {
+                        q.SQL = QStringList{statement};
+                        q.ExecSQL();
+                    }
+                    writer.CommitTrans();
+                } catch (...) {
+                    writer.RollbackTrans();
+                    throw;
+                }
+            });
+        });
+        QCOMPARE(DescribeModel(*opened.model.RootLevel), expected);
+        if (writerCommits) {
+            QCOMPARE(writerError, QStringLiteral("<no error>"));
+            QVERIFY(LoadedText(m_file).contains(QLatin1String("after")));
+        } else {
+            QVERIFY2(writerError.contains(QLatin1String("locked")), qPrintable(writerError));
+            QCOMPARE(LoadedText(m_file), expected);
+        }
+    }
+
+    // Rows a load does not take into the model would be gone after the next
+    // save: it says how many and names the first few.
+    void tellsOfRowsItLeavesUnread_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("a gap in the ordinals") << QStringList{obj("1п"), obj("3п"), obj("1.2")} << 2
+                                               << "(Objects \"3п\", Objects \"1.2\")";
+        QTest::newRow("a repeated ID") << QStringList{obj("1"), obj("1", {}, "again")} << 1 << "(Objects \"1\")";
+        QTest::newRow("IDs of no known form")
+            << QStringList{obj("first"), "insert into Objects values (NULL, '', '', '', 0, 0, 0, 0, 0)",
+                           "insert into Objects values (7, '', '', '', 0, 0, 0, 0, 0)"}
+            << 3 << "(Objects \"first\", Objects NULL, Objects \"7\")";
+        QTest::newRow("an arch end that names nothing")
+            << QStringList{obj("1"), obj("1п"), arch("1", "7п"), arch("1", "1п")} << 1 << "(Arches \"1\" to \"7п\")";
+        QTest::newRow("keys of no designed field")
+            << QStringList{obj("1", "Staff"), "create table Staff(ID int)", relation("Staff.Gone", "X.ID"),
+                           relation("Staff.Gone", "Y.ID"), relation("Staff.ID", "Z.ID")}
+            << 2 << "(Relations \"Staff.Gone\" to \"X.ID\", Relations \"Staff.Gone\" to \"Y.ID\")";
+        QTest::newRow("the first five named")
+            << many(7, [](int i) { return obj(QStringLiteral("x%1").arg(i)); }) << 7
+            << "(Objects \"x1\", Objects \"x2\", Objects \"x3\", Objects \"x4\", Objects \"x5\", …)";
+        QTest::newRow("tables in order, rows in table order")
+            << QStringList{relation("R.F", "X.ID"), arch("9", "9п"), obj("3"), obj("1")} << 3
+            << "(Objects \"3\", Arches \"9\" to \"9п\", Relations \"R.F\" to \"X.ID\")";
+    }
+
+    void tellsOfRowsItLeavesUnread()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(int, count);
+        QFETCH(QString, named);
+        ExecOn(m_file, rows);
+        const OpenedModel opened = OpenModel(m_file);
+        QCOMPARE(opened.unread.count, count);
+        const QString note = opened.unread.note();
+        QVERIFY2(note.startsWith(count == 1 ? QStringLiteral("1 row of the model file was not read ")
+                                            : QStringLiteral("%1 rows of the model file were not read ").arg(count)),
+                 qPrintable(note));
+        QVERIFY2(note.contains(named), qPrintable(note));
+        QVERIFY2(note.endsWith(QLatin1String("A save writes the model as shown and will not keep them.")),
+                 qPrintable(note));
+    }
+
     // Save, load and save again: the same rows; the loaded model is the
     // saved one regrouped by kind and renumbered, and the keyed reads agree.
     void roundTrip_data()
@@ -274,6 +427,8 @@ private slots:
             first << RowsOf(m_file, t);
 
         OpenedModel opened = OpenModel(m_file);
+        // What the editor writes, it reads whole.
+        QCOMPARE(opened.unread.note(), QString());
         const QString second = m_dir.filePath(QStringLiteral("again-%1.db").arg(m_count));
         NewModelFile(second);
         ExecOn(second, designed);

@@ -2,6 +2,7 @@
 #include "storagefixture.h"
 
 #include "storage/identifiers.h"
+#include "storage/modelfile.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -92,6 +93,59 @@ private slots:
                               "1s||||290|10|100|50|-3"}));
         QCOMPARE(RowsOf(m_file, QStringLiteral("Arches")), QStringList{"1|1п|1|0|-1|0"});
         QCOMPARE(object.SlotIndex, 1);
+    }
+
+    // The stored layout is the file format: rows are read back by position
+    // and texts are limited by the declared sizes.
+    void theTablesAreDeclaredAsStored_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("columns");
+        QTest::newRow("Objects") << "Objects"
+                                 << QStringList{"ID varchar(50)",   "UpperName varchar(255)", "LowerName varchar(255)",
+                                                "TableName varchar(255)", "X integer", "Y integer", "Width integer",
+                                                "Length integer", "SwitchNum integer"};
+        QTest::newRow("Arches") << "Arches"
+                                << QStringList{"FirstObj_ID varchar(50)", "SecondObj_ID varchar(50)", "FirstShiftX int",
+                                               "FirstShiftY int", "SecondShiftX int", "SecondShiftY int"};
+        QTest::newRow("Relations") << "Relations" << QStringList{"FirstField varchar(255)", "SecondField varchar(255)"};
+    }
+
+    void theTablesAreDeclaredAsStored()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, columns);
+        // As a new model database has them, and as every save makes them again.
+        QCOMPARE(ColumnsOf(m_file, table), columns);
+        SaveModel(m_file, *ModelFromText(QStringLiteral("P O")));
+        QCOMPARE(ColumnsOf(m_file, table), columns);
+    }
+
+    void textsOfTheFullWidthComeBack()
+    {
+        auto root = ModelFromText(QStringLiteral("P O[Staff:ID:Dept>Depts.ID]"));
+        body &process = *root->ElementSlots[0].Element;
+        body &object = *root->ElementSlots[1].Element;
+        process.UpperName = QStringLiteral("Иванов ").repeated(37).left(255);
+        process.LowerName = QStringLiteral("принимает заказ ").repeated(16).left(255);
+        // The key field's text "Staff." + name fills FirstField too.
+        const QString field = QStringLiteral("d").repeated(255 - 6);
+        object.FieldNames[1] = field;
+        object.ForeignKeys[1][0] = QStringLiteral("К").repeated(255);
+        SaveModel(m_file, *root);
+        ExecOn(m_file, {QStringLiteral("create table Staff(ID int, [%1] int)").arg(field)});
+
+        const OpenedModel opened = OpenModel(m_file);
+        const body *loadedProcess = nullptr, *loadedObject = nullptr;
+        for (const ElementSlot &slot : opened.model.RootLevel->ElementSlots)
+            if (slot.Used)
+                (slot.Element->Kind == Process ? loadedProcess : loadedObject) = slot.Element.get();
+        QVERIFY(loadedProcess && loadedObject);
+        QCOMPARE(loadedProcess->UpperName, process.UpperName);
+        QCOMPARE(loadedProcess->LowerName, process.LowerName);
+        QCOMPARE(loadedObject->FieldNames[1], field);
+        QCOMPARE(loadedObject->ForeignKeyCounts[1], 1);
+        QCOMPARE(loadedObject->ForeignKeys[1][0], object.ForeignKeys[1][0]);
     }
 
     void savingChangesNothingInMemoryButSlotIndex()
