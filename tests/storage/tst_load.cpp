@@ -153,7 +153,7 @@ private slots:
         QTest::newRow("small switch counts are drawn as they are")
             << QStringList{"insert into Objects values ('1s', '', '', '', 0, 0, 0, 0, 0)",
                            "insert into Objects values ('2s', '', '', '', 0, 0, 0, 0, 7)",
-                           "insert into Objects values ('3s', '', '', '', 0, 0, 0, 0, -1000)"}
+                           "insert into Objects values ('3s', '', '', '', 0, 0, 0, 0, -100)"}
             << QStringList{"'': 0S1s\"\" 1S2s\"\" 2S3s\"\"*"} << 0;
         QTest::newRow("NULL texts read as empty")
             << QStringList{"insert into Objects values ('1', NULL, NULL, NULL, 1, 2, 3, 4, 0)"}
@@ -191,9 +191,9 @@ private slots:
         QTest::newRow("beyond 32 bits") << QStringList{row.arg("4294967296")} << "not a 32-bit integer";
         QTest::newRow("text in a shift") << QStringList{obj("1"), obj("1п"), arch("1", "1п", "1, 'a', 3, 4")}
                                          << "row Arches \"1\" to \"1п\" holds \"a\" in its column FirstShiftY";
-        QTest::newRow("a switch of 1001")
-            << QStringList{"insert into Objects values ('1s', '', '', '', 0, 0, 0, 0, 1001)"}
-            << "the switch \"1s\" has SwitchNum 1001; a switch is drawn with at most 1000 alternatives";
+        QTest::newRow("a switch of 101")
+            << QStringList{"insert into Objects values ('1s', '', '', '', 0, 0, 0, 0, 101)"}
+            << "the switch \"1s\" has SwitchNum 101; a switch is drawn with at most 100 alternatives";
         QTest::newRow("a switch of the least integer")
             << QStringList{"insert into Objects values ('1s', '', '', '', 0, 0, 0, 0, -2147483648)"}
             << "has SwitchNum -2147483648";
