@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace platform;
 
 namespace {
@@ -112,6 +114,7 @@ private slots:
         QTest::newRow("hot journal, read only")
             << "journal" << true << "attempt to write a readonly database. An interrupted write left a journal";
         QTest::newRow("damaged schema") << "damaged" << false << "database disk image is malformed.";
+        QTest::newRow("unreadable") << "unreadable" << true << "Permission denied";
     }
 
     void openSaysWhatTheEngineSays()
@@ -141,6 +144,10 @@ private slots:
                 QVERIFY(QFile::copy(path + QStringLiteral("-journal"), copy + QStringLiteral("-journal")));
                 QVERIFY(q.exec(QStringLiteral("rollback")));
                 path = copy;
+            } else if (state == QLatin1String("unreadable")) {
+                if (geteuid() == 0)
+                    QSKIP("Permissions do not stop root.");
+                QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
             } else {
                 // The first page's b-tree header: the schema cannot be read.
                 QFile f(path);
@@ -155,7 +162,9 @@ private slots:
         c.setReadOnly(readOnly);
         c.setBusyTimeout(0);
         const QString error = errorOf([&] { c.Open(); });
-        QVERIFY2(error.startsWith(QStringLiteral("Cannot read '%1': ").arg(path)), qPrintable(error));
+        QVERIFY2(error.startsWith(QStringLiteral("Cannot %1 '%2': ")
+                                      .arg(state == QLatin1String("unreadable") ? "open" : "read", path)),
+                 qPrintable(error));
         QVERIFY2(error.contains(message), qPrintable(error));
         QVERIFY(!c.Connected());
         QCOMPARE(fileBytesOf(path), before);
