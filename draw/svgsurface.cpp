@@ -1,6 +1,7 @@
 #include "draw/svgsurface.h"
 
 #include <QFontMetrics>
+#include <QRawFont>
 #include <QtMath>
 
 #include <cmath>
@@ -30,6 +31,20 @@ QByteArray number(double v)
 QByteArray colour(QRgb c)
 {
     return '#' + QByteArray::number(c & 0xffffffu, 16).rightJustified(6, '0');
+}
+
+// Some readers (librsvg among them) take only the first of a text's places
+// and set the rest by the font's own advance, a fraction of a pixel short of
+// the canvas's hinted cell. The letter spacing makes up the difference for
+// them; readers that take every place are not moved by it.
+double letterSpacing(const QFont &font, int advance)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QList<quint32> glyphs = raw.glyphIndexesForString(QStringLiteral("M"));
+    if (glyphs.isEmpty())
+        return 0;
+    const QList<QPointF> design = raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+    return design.isEmpty() ? 0 : std::round((advance - design[0].x()) * 1e4) / 1e4;
 }
 
 QByteArray escaped(QString text)
@@ -67,8 +82,8 @@ SvgSurface::SvgSurface(const QRect &area, const QString &title, const QFont &fon
         + QByteArray::number(area.width()) + "\" height=\"" + QByteArray::number(area.height())
         + "\" fill=\"#ffffff\" stroke=\"none\"/>\n"
           "<g fill=\"none\" stroke-width=\"1\" font-family=\""
-        + escaped(font.family()) + "\" font-size=\"" + QByteArray::number(font.pixelSize())
-        + "px\">\n";
+        + escaped(font.family()) + "\" font-size=\"" + QByteArray::number(font.pixelSize()) + "px\" letter-spacing=\""
+        + number(letterSpacing(font, m_advance)) + "\">\n";
 }
 
 void SvgSurface::LineTo(int x, int y)
@@ -153,23 +168,23 @@ void SvgSurface::flushText()
     if (text.isEmpty())
         return;
     const int n = int(text.size());
-    // The cells are opaque, as on the canvas, and every character has its
-    // own place on the grid: readers differ in what they do with a list of
-    // places for one text.
+    // The cells are opaque, as on the canvas. The row is one text, so that a
+    // reader finds, selects and copies its words; a place per character,
+    // blanks included, keeps each on its cell of the grid.
     m_out += "<rect x=\"" + QByteArray::number(m_row.at.x()) + "\" y=\"" + QByteArray::number(m_row.at.y())
         + "\" width=\"" + QByteArray::number(m_advance * n) + "\" height=\"" + QByteArray::number(m_cellHeight)
-        + "\" fill=\"#ffffff\" stroke=\"none\"/>\n<g fill=\"" + colour(m_row.colour) + "\" stroke=\"none\">";
-    const QByteArray y = "\" y=\"" + QByteArray::number(m_row.at.y() + m_ascent) + "\">";
+        + "\" fill=\"#ffffff\" stroke=\"none\"/>\n<text xml:space=\"preserve\" fill=\"" + colour(m_row.colour)
+        + "\" stroke=\"none\" x=\"";
     for (int i = 0; i < n; ++i) {
-        if (text[i].isSpace())
-            continue;
-        // A character beyond the basic plane is two units; they stay together.
-        const int units = text[i].isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate() ? 2 : 1;
-        m_out += "<text x=\"" + QByteArray::number(m_row.at.x() + m_advance * i) + y + escaped(text.mid(i, units))
-            + "</text>";
-        i += units - 1;
+        if (i > 0)
+            m_out += ' ';
+        m_out += QByteArray::number(m_row.at.x() + m_advance * i);
+        // A character beyond the basic plane is two units on two cells but
+        // one character of the text: one place, at its first cell.
+        if (text[i].isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate())
+            ++i;
     }
-    m_out += "</g>\n";
+    m_out += "\" y=\"" + QByteArray::number(m_row.at.y() + m_ascent) + "\">" + escaped(text) + "</text>\n";
     m_row.text.clear();
 }
 

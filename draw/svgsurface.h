@@ -15,7 +15,8 @@ namespace draw {
 // they are drawn, so that later shapes cover earlier ones as on the canvas.
 // Consecutive lines of one colour share a path and a row of one-character
 // texts on the character grid becomes one text with a position per
-// character, which keeps a large level's file small.
+// character, which keeps a large level's file small and its words
+// searchable.
 class SvgSurface final : public VectorSurface
 {
 public:

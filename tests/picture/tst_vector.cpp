@@ -3,12 +3,15 @@
 #include "draw/paintersurface.h"
 #include "draw/svgsurface.h"
 #include "picture/levelpicture.h"
+#include "picture/modelexport.h"
 #include "picture/vectorfiles.h"
 #include "platform/canvas.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +27,8 @@ class TestVector : public QObject
 private slots:
     void svgMatchesCanvas_data();
     void svgMatchesCanvas();
+    void svgMatchesCanvasInLibrsvg_data() { svgMatchesCanvas_data(); }
+    void svgMatchesCanvasInLibrsvg();
     void painterMatchesCanvas_data() { svgMatchesCanvas_data(); }
     void painterMatchesCanvas();
     void comparisonCatchesFaults_data();
@@ -35,6 +40,9 @@ private slots:
     void pngIsCroppedToMargins();
     void emptyLevelIsItsMargins();
     void anyNameGivesWellFormedXml();
+    void rowIsOneText_data();
+    void rowIsOneText();
+    void pdfTextIsSearchable();
 };
 
 using LevelEdit = std::function<void(list &)>;
@@ -107,16 +115,18 @@ Hue hueOf(QRgb p)
 // pixel (ink at least 128) of either picture must have, within one pixel
 // (Chebyshev distance) in the other picture, a visible pixel (ink at least
 // 32) of the same hue. Answers the first pixel that has none, in canvas
-// coordinates, or nothing when the pictures agree.
+// coordinates, or nothing when the pictures agree. Pixels in `skipped`
+// (canvas coordinates) are not asked about.
 constexpr int ClearInk = 128;
 constexpr int VisibleInk = 32;
 
-QString unmatched(const QImage &from, const QImage &in, QPoint origin, const char *fromName, const char *inName)
+QString unmatched(const QImage &from, const QImage &in, QPoint origin, const char *fromName, const char *inName,
+    const QRegion &skipped)
 {
     for (int y = 0; y < from.height(); ++y) {
         for (int x = 0; x < from.width(); ++x) {
             const QRgb p = from.pixel(x, y);
-            if (inkOf(p) < ClearInk)
+            if (inkOf(p) < ClearInk || skipped.contains(origin + QPoint(x, y)))
                 continue;
             bool found = false;
             for (int dy = -1; dy <= 1 && !found; ++dy)
@@ -140,12 +150,12 @@ QString unmatched(const QImage &from, const QImage &in, QPoint origin, const cha
     return QString();
 }
 
-QString difference(const QImage &canvas, const QImage &vector, QPoint origin)
+QString difference(const QImage &canvas, const QImage &vector, QPoint origin, const QRegion &skipped = {})
 {
     if (canvas.size() != vector.size())
         return QStringLiteral("sizes differ");
-    const QString missing = unmatched(canvas, vector, origin, "canvas", "vector picture");
-    return missing.isEmpty() ? unmatched(vector, canvas, origin, "vector picture", "canvas") : missing;
+    const QString missing = unmatched(canvas, vector, origin, "canvas", "vector picture", skipped);
+    return missing.isEmpty() ? unmatched(vector, canvas, origin, "vector picture", "canvas", skipped) : missing;
 }
 
 // The SVG drawn at one pixel a unit onto white.
@@ -156,6 +166,66 @@ QImage rendered(QSvgRenderer &svg, QSize size)
     QPainter painter(&image);
     svg.render(&painter, QRectF(QPointF(0, 0), size));
     return image;
+}
+
+// The SVG file drawn by librsvg at the size it gives itself, onto white;
+// a null image and the reason when that fails. The tests need the program:
+// scripts/setup installs it.
+QImage rsvgRendered(const QString &path, QString &error)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if (program.isEmpty()) {
+        error = QStringLiteral("rsvg-convert is missing: run scripts/setup");
+        return {};
+    }
+    const QString png = path + QStringLiteral(".png");
+    QProcess rsvg;
+    rsvg.start(program, {QStringLiteral("--format=png"), QStringLiteral("--output"), png, path});
+    if (!rsvg.waitForFinished(60000) || rsvg.exitStatus() != QProcess::NormalExit || rsvg.exitCode() != 0) {
+        error = QStringLiteral("rsvg-convert failed: ") + QString::fromLocal8Bit(rsvg.readAllStandardError());
+        return {};
+    }
+    const QImage drawn(png);
+    if (drawn.isNull()) {
+        error = QStringLiteral("rsvg-convert wrote no picture");
+        return {};
+    }
+    QImage image(drawn.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, drawn);
+    return image;
+}
+
+// Where the canvas writes texts: their character cells and a pixel around
+// them for ink that leaves the cell.
+class TextCells final : public draw::Surface
+{
+public:
+    explicit TextCells(const QFont &font) : m_metrics(font) { }
+
+    void setPenColor(QRgb) override { }
+    void setFontColor(QRgb) override { }
+    void MoveTo(int, int) override { }
+    void LineTo(int, int) override { }
+    void Arc(int, int, int, int, int, int, int, int) override { }
+    void Rectangle(int, int, int, int) override { }
+    void TextOut(int x, int y, const QString &text) override
+    {
+        cells += QRect(x, y, m_metrics.horizontalAdvance(text), m_metrics.height()).adjusted(-1, -1, 1, 1);
+    }
+
+    QRegion cells;
+
+private:
+    QFontMetrics m_metrics;
+};
+
+QRegion textCells(const list &level, const LevelPicture &picture)
+{
+    TextCells surface(picture.canvas().font());
+    DrawLevelPicture(surface, level);
+    return surface.cells;
 }
 
 int countHue(const QImage &image, Hue hue)
@@ -331,8 +401,20 @@ void TestVector::svgMatchesCanvas_data()
         name(l, 0, "Petrov Ivan", "checks the order");
         place(l, 1, 100, 250, 110, 70);
     });
+    // A long row shows a reader that strays from the grid; blanks keep
+    // their cells, at the ends too.
+    QTest::newRow("long rows with blanks") << "P O" << LevelEdit([](list &l) {
+        place(l, 0, 60, 60, 440, 70);
+        name(l, 0, "Petrov Ivan Ivanovich, chief accountant of Иванов & Co", "  checks  the  order  ");
+        place(l, 1, 60, 200, 440, 70);
+        name(l, 1, "  WWWW iiii MMMM ЖЖЖЖ ....  ");
+    });
 }
 
+// Qt's reader sets a text from its first place on by the font's own
+// advances: it takes neither the list of places nor the letter spacing, so a
+// long row drifts left of the canvas's grid (7 px over 34 characters). Here
+// it is asked about every pixel outside the texts; librsvg judges the rest.
 void TestVector::svgMatchesCanvas()
 {
     QFETCH(QString, model);
@@ -355,7 +437,26 @@ void TestVector::svgMatchesCanvas()
     const QImage canvas = picture.image();
     const QImage vector = rendered(svg, size.toSize());
     QCOMPARE(vector.size(), canvas.size());
-    const QString diff = difference(canvas, vector, picture.area().topLeft());
+    const QString diff = difference(canvas, vector, picture.area().topLeft(), textCells(*level, picture));
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+// An independent reader, texts and all.
+void TestVector::svgMatchesCanvasInLibrsvg()
+{
+    QFETCH(QString, model);
+    QFETCH(LevelEdit, edit);
+    const auto level = makeLevel(model, edit);
+    const LevelPicture picture(*level);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("level.svg");
+    WriteLevelSvg(*level, "Диаграмма А0", path);
+    QString error;
+    const QImage vector = rsvgRendered(path, error);
+    QVERIFY2(!vector.isNull(), qPrintable(error));
+    QCOMPARE(vector.size(), picture.area().size());
+    const QString diff = difference(picture.image(), vector, picture.area().topLeft());
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
@@ -374,21 +475,24 @@ void TestVector::comparisonCatchesFaults_data()
 {
     QTest::addColumn<int>("fault");
     QTest::addColumn<bool>("alike");
+    // Faults in the texts, which only librsvg is asked about.
+    QTest::addColumn<bool>("inTexts");
 
-    QTest::newRow("none") << int(FaultySurface::Nothing) << true;
-    QTest::newRow("no arcs") << int(FaultySurface::NoArcs) << false;
-    QTest::newRow("no texts") << int(FaultySurface::NoTexts) << false;
-    QTest::newRow("no arch lines") << int(FaultySurface::NoSlantedLines) << false;
-    QTest::newRow("no arch markers") << int(FaultySurface::NoRectangles) << false;
-    QTest::newRow("no object boxes") << int(FaultySurface::NoPolylines) << false;
-    QTest::newRow("arcs the other way round") << int(FaultySurface::ArcsReversed) << false;
-    QTest::newRow("texts 2 px lower") << int(FaultySurface::TextsLower) << false;
+    QTest::newRow("none") << int(FaultySurface::Nothing) << true << false;
+    QTest::newRow("no arcs") << int(FaultySurface::NoArcs) << false << false;
+    QTest::newRow("no texts") << int(FaultySurface::NoTexts) << false << true;
+    QTest::newRow("no arch lines") << int(FaultySurface::NoSlantedLines) << false << false;
+    QTest::newRow("no arch markers") << int(FaultySurface::NoRectangles) << false << false;
+    QTest::newRow("no object boxes") << int(FaultySurface::NoPolylines) << false << false;
+    QTest::newRow("arcs the other way round") << int(FaultySurface::ArcsReversed) << false << false;
+    QTest::newRow("texts 2 px lower") << int(FaultySurface::TextsLower) << false << true;
 }
 
 void TestVector::comparisonCatchesFaults()
 {
     QFETCH(int, fault);
     QFETCH(bool, alike);
+    QFETCH(bool, inTexts);
     // A level with every kind of shape: arcs, labels, slanted arch lines,
     // arch markers and an object's box. The first arch enters its process
     // below the marker, which would else hide under the line's end.
@@ -401,13 +505,35 @@ void TestVector::comparisonCatchesFaults()
         fromAlternative(l, 1, 0);
     });
     const LevelPicture picture(*level);
-    QSvgRenderer svg(faultySvg(*level, picture, FaultySurface::Fault(fault)));
-    QVERIFY(svg.isValid());
-    const QString diff = difference(picture.image(), rendered(svg, picture.area().size()), picture.area().topLeft());
+    const QByteArray file = faultySvg(*level, picture, FaultySurface::Fault(fault));
+    const QPoint origin = picture.area().topLeft();
+
+    if (!inTexts) {
+        QSvgRenderer svg(file);
+        QVERIFY(svg.isValid());
+        const QString diff
+            = difference(picture.image(), rendered(svg, picture.area().size()), origin, textCells(*level, picture));
+        if (alike)
+            QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        else
+            QVERIFY2(!diff.isEmpty(), "the comparison of Qt's picture misses the fault");
+    }
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("level.svg");
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+    QString error;
+    const QImage vector = rsvgRendered(path, error);
+    QVERIFY2(!vector.isNull(), qPrintable(error));
+    const QString diff = difference(picture.image(), vector, origin);
     if (alike)
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     else
-        QVERIFY2(!diff.isEmpty(), "the comparison misses the fault");
+        QVERIFY2(!diff.isEmpty(), "the comparison of librsvg's picture misses the fault");
 }
 
 void TestVector::straightLinesLandOnPixels_data()
@@ -588,8 +714,97 @@ void TestVector::anyNameGivesWellFormedXml()
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text"))
             texts << xml.readElementText();
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-    QVERIFY(texts.contains(QString::fromUcs4(U"\U0001F600")));
-    QVERIFY(texts.contains(QStringLiteral("&")));
+    const QString tail = QStringLiteral("c ") + QString::fromUcs4(U"\U0001F600") + QStringLiteral(" ]]> & <");
+    QVERIFY(std::any_of(texts.cbegin(), texts.cend(), [&](const QString &t) { return t.endsWith(tail); }));
+}
+
+void TestVector::rowIsOneText_data()
+{
+    QTest::addColumn<QString>("name");
+    // The text a reader gets back, and the bytes of the file that hold it.
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QString cyrillic = QStringLiteral("Иванов");
+    QTest::newRow("Cyrillic") << cyrillic << cyrillic << cyrillic.toUtf8();
+    const QString blanks = QStringLiteral("  Иван  Петров  ");
+    QTest::newRow("blanks inside and at the ends") << blanks << blanks << blanks.toUtf8();
+    QTest::newRow("markup") << QStringLiteral("O'Neil & <Co>") << QStringLiteral("O'Neil & <Co>")
+                            << QByteArray("O'Neil &amp; &lt;Co&gt;");
+    const QString wide = QStringLiteral("Smile ") + QString::fromUcs4(U"\U0001F600") + QStringLiteral(" now");
+    QTest::newRow("beyond the basic plane") << wide << wide << wide.toUtf8();
+    const QString replaced = QStringLiteral("Tab") + QChar::ReplacementCharacter + QStringLiteral("and")
+        + QChar::ReplacementCharacter + QStringLiteral("bell");
+    QTest::newRow("control characters") << QStringLiteral("Tab\tand\abell") << replaced << replaced.toUtf8();
+}
+
+// A row of a label is one text, its words as they are, so that a reader
+// finds, selects and copies them; each character keeps its cell.
+void TestVector::rowIsOneText()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, bytes);
+    const auto level = makeLevel("O", [&](list &l) {
+        place(l, 0, 100, 80, 400, 70);
+        ::name(l, 0, name);
+    });
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("level.svg");
+    WriteLevelSvg(*level, "Диаграмма А0", path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray contents = file.readAll();
+    QVERIFY2(contents.contains(bytes), contents.constData());
+
+    QXmlStreamReader xml(contents);
+    QStringList texts;
+    QList<QStringList> places;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text")) {
+            places << xml.attributes().value(QLatin1String("x")).toString().split(QLatin1Char(' '));
+            texts << xml.readElementText();
+        }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(texts.size(), 1);
+    const QString row = texts[0];
+    QVERIFY2(row.endsWith(QLatin1Char(' ') + shown), qPrintable(row));
+
+    // One place per character, a character beyond the basic plane being
+    // one, at the cell of its first unit.
+    const QStringList &x = places[0];
+    QCOMPARE(x.size(), row.toUcs4().size());
+    int unit = 0;
+    for (int i = 0; i < x.size(); ++i) {
+        QCOMPARE(x[i].toInt(), x[0].toInt() + 8 * unit);
+        unit += QChar::requiresSurrogates(row.toUcs4()[i]) ? 2 : 1;
+    }
+}
+
+// The pages keep their texts as text: a PDF reader finds a name.
+void TestVector::pdfTextIsSearchable()
+{
+    const auto level = makeLevel("P O", [](list &l) {
+        place(l, 0, 100, 80, 200, 70);
+        name(l, 0, "Иванов", "проверяет");
+        place(l, 1, 400, 80, 200, 70);
+        name(l, 1, "Квартальный отчёт");
+    });
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ExportModel(*level, dir.path());
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    QVERIFY2(!program.isEmpty(), "pdftotext is missing: run scripts/setup");
+    QProcess pdftotext;
+    pdftotext.start(
+        program, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), dir.filePath("model.pdf"), QStringLiteral("-")});
+    QVERIFY(pdftotext.waitForFinished(60000));
+    QCOMPARE(pdftotext.exitCode(), 0);
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    for (const QString &word :
+        {QStringLiteral("Иванов"), QStringLiteral("проверяет"), QStringLiteral("Квартальный отчёт")})
+        QVERIFY2(text.contains(word), qPrintable(text));
 }
 
 QTEST_MAIN(TestVector)
