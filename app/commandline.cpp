@@ -27,13 +27,37 @@ const char usage[] = "Usage: procmodeler [--new-database FILE | --export MODEL O
                      "                       \"<caption>.svg\" and \"<caption>.png\" (the caption as\n"
                      "                       the editor shows it, such as \"Диаграмма А1.2\"), then\n"
                      "                       \"model.pdf\" with a page per level. Prints each file\n"
-                     "                       written; writes nothing when MODEL cannot be read.\n"
+                     "                       written; writes nothing when MODEL cannot be read,\n"
+                     "                       and changes nothing in OUTDIR when a file cannot be\n"
+                     "                       written. Refuses a file in OUTDIR that is a link,\n"
+                     "                       not a plain file, or MODEL itself. Level pictures\n"
+                     "                       of an earlier export that this one does not replace\n"
+                     "                       are kept and counted on stderr.\n"
                      "  -h, --help           Show this help and exit.\n";
+
+void note(const QString &message)
+{
+    std::fprintf(stderr, "procmodeler: %s\n", message.toLocal8Bit().constData());
+}
 
 int fail(const QString &message)
 {
-    std::fprintf(stderr, "procmodeler: %s\n", message.toLocal8Bit().constData());
+    note(message);
     return 1;
+}
+
+// One line: how many, and the first few by name.
+QString staleNote(const QStringList &files)
+{
+    const int shown = 3;
+    QString names = files.mid(0, shown).join(QLatin1String(", "));
+    if (files.size() > shown)
+        names += QStringLiteral(" and %1 more").arg(files.size() - shown);
+    const QString what = files.size() == 1
+        ? QStringLiteral("1 level file of an earlier export, not of this model, was left as it was")
+        : QStringLiteral("%1 level files of an earlier export, not of this model, were left as they were")
+              .arg(files.size());
+    return what + QStringLiteral(": ") + names;
 }
 
 int exportModel(int argc, char **argv, const QString &model, const QString &outDir)
@@ -44,10 +68,13 @@ int exportModel(int argc, char **argv, const QString &model, const QString &outD
     QGuiApplication app(argc, argv);
     try {
         const OpenedModel opened = OpenModel(model, OpenMode::ReadOnly);
-        ExportModel(*opened.model.RootLevel, outDir, [](const QString &file) {
-            std::printf("%s\n", QDir::toNativeSeparators(file).toLocal8Bit().constData());
-            std::fflush(stdout);
-        });
+        const FolderExport result
+            = ExportModelToFolder(*opened.model.RootLevel, outDir, {model}, [](const QString &file) {
+                  std::printf("%s\n", QDir::toNativeSeparators(file).toLocal8Bit().constData());
+                  std::fflush(stdout);
+              });
+        if (!result.staleFiles.isEmpty())
+            note(staleNote(result.staleFiles));
     } catch (const platform::Error &e) {
         return fail(e.message());
     } catch (const std::exception &e) {

@@ -11,3 +11,6 @@ struct list;
 QString RootLevelCaption();
 QString ChildLevelCaption(const body &process);
 QString LevelCaption(const list &level);
+// Whether a text is such a caption, for telling a level's picture among
+// other files.
+bool IsLevelCaption(const QString &text);

@@ -1,6 +1,7 @@
 #include "model/levelcaption.h"
 #include "picture/modelexport.h"
 
+#include "picture/exportfolder.h"
 #include "picture/levelpicture.h"
 #include "picture/vectorfiles.h"
 #include "platform/error.h"
@@ -8,6 +9,15 @@
 #include <QDir>
 
 #include <future>
+
+namespace {
+
+QString pdfName()
+{
+    return QStringLiteral("model.pdf");
+}
+
+} // namespace
 
 QStringList ExportModel(const list &root, const QString &dir, const std::function<void(const QString &)> &written)
 {
@@ -22,7 +32,7 @@ QStringList ExportModel(const list &root, const QString &dir, const std::functio
     };
     // One picture a level serves its three files. The page of the PDF is
     // painted while another thread writes the level's SVG and PNG.
-    ModelPdf pdf(out.filePath(QStringLiteral("model.pdf")));
+    ModelPdf pdf(out.filePath(pdfName()));
     for (const list *level : LevelsDepthFirst(root)) {
         const QString caption = LevelCaption(*level);
         const LevelPicture picture(*level);
@@ -38,6 +48,33 @@ QStringList ExportModel(const list &root, const QString &dir, const std::functio
         done(png);
     }
     pdf.finish();
-    done(out.filePath(QStringLiteral("model.pdf")));
+    done(out.filePath(pdfName()));
     return files;
+}
+
+QStringList ExportFileNames(const list &root)
+{
+    QStringList names;
+    for (const list *level : LevelsDepthFirst(root)) {
+        const QString caption = LevelCaption(*level);
+        names << caption + QStringLiteral(".svg") << caption + QStringLiteral(".png");
+    }
+    names << pdfName();
+    return names;
+}
+
+FolderExport ExportModelToFolder(const list &root, const QString &dir, const QStringList &sources,
+    const std::function<void(const QString &)> &placed)
+{
+    ExportFolder folder(dir, ExportFileNames(root), sources);
+    try {
+        ExportModel(root, folder.stagingPath());
+    } catch (const platform::Error &e) {
+        // The user knows the file by its place in the folder.
+        throw platform::Error(QString(e.message()).replace(folder.stagingPath(), QDir(dir).path()));
+    }
+    FolderExport result;
+    result.files = folder.commit(placed);
+    result.staleFiles = folder.staleFiles();
+    return result;
 }

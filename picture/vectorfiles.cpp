@@ -25,7 +25,10 @@ QSaveFile &opened(QSaveFile &file)
 
 void commit(QSaveFile &file)
 {
-    if (!file.commit())
+    // A write the device buffered fails only when flushed, and commit()
+    // takes no note of that: a full disk would leave a cut-off file. A
+    // write cut short gives no reason; the second try at the rest does.
+    if (!(file.flush() || file.flush()) || !file.commit())
         throw platform::Error(QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
 }
 

@@ -4,12 +4,21 @@
 #include "storage/modelfile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 // The program's own options, run as a user runs them: no window opens.
 class TestCommandLine : public QObject
@@ -158,6 +167,167 @@ private slots:
         QVERIFY(!QFileInfo::exists(out));
     }
 
+    // Each case leaves the model, an earlier export and a file outside the
+    // output folder; a refused export must change none of them.
+    void exportRefusesWhatItMustNotWrite_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("model.pdf links outside") << "link outside" << "model.pdf" << "is a link";
+        QTest::newRow("a level file links outside") << "level link outside" << "Диаграмма А0.svg" << "is a link";
+        QTest::newRow("model.pdf links to nothing yet") << "dangling link" << "model.pdf" << "is a link";
+        QTest::newRow("model.pdf is the model") << "model in folder" << "model.pdf" << "is the model being exported";
+        QTest::newRow("model.pdf links to the model") << "link to model" << "model.pdf"
+                                                      << "is the model being exported";
+#ifdef Q_OS_UNIX
+        QTest::newRow("model.pdf is a hard link of the model") << "hard link to model" << "model.pdf"
+                                                               << "is the model being exported";
+#endif
+        QTest::newRow("a folder is in the way of a later file") << "folder in the way" << "Диаграмма А1.png"
+                                                                << "a folder of that name is in the way";
+    }
+
+    void exportRefusesWhatItMustNotWrite()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        const QDir root(m_dir.filePath(QStringLiteral("refused-%1").arg(QTest::currentDataTag())));
+        QVERIFY(root.mkpath(QStringLiteral("out")) && root.mkpath(QStringLiteral("elsewhere")));
+        const QString out = root.filePath(QStringLiteral("out"));
+        const QDir outDir(out);
+        QString model = root.filePath(QStringLiteral("model.db"));
+        if (setup == QLatin1String("model in folder"))
+            model = outDir.filePath(QStringLiteral("model.pdf"));
+        makeModel(model, QStringLiteral("P(O P | 0>1) O | 1>0"));
+        writeFile(outDir.filePath(QStringLiteral("Диаграмма А0.svg")), "of an earlier export");
+        const QString victim = root.filePath(QStringLiteral("elsewhere/victim.pdf"));
+        writeFile(victim, "not to be written over");
+
+        const QString target = outDir.filePath(file);
+        if (setup == QLatin1String("link outside") || setup == QLatin1String("level link outside")) {
+            QFile::remove(target);
+            QVERIFY(QFile::link(QStringLiteral("../elsewhere/victim.pdf"), target));
+        } else if (setup == QLatin1String("dangling link")) {
+            QVERIFY(QFile::link(QStringLiteral("../elsewhere/new.pdf"), target));
+        } else if (setup == QLatin1String("link to model")) {
+            QVERIFY(QFile::link(QStringLiteral("../model.db"), target));
+        } else if (setup == QLatin1String("hard link to model")) {
+#ifdef Q_OS_UNIX
+            QCOMPARE(::link(QFile::encodeName(model).constData(), QFile::encodeName(target).constData()), 0);
+#endif
+        } else if (setup == QLatin1String("folder in the way")) {
+            QVERIFY(outDir.mkdir(file));
+        }
+        const auto before = snapshot(root.path());
+
+        const Result r = run({QStringLiteral("--export"), model, out});
+        QVERIFY(r.code != 0);
+        QCOMPARE(r.out, QString());
+        QVERIFY2(r.err.contains(target) && r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(snapshot(root.path()), before);
+    }
+
+#ifdef Q_OS_UNIX
+    // A file too large for the process's limit fails to be written, after the
+    // smaller files before it were.
+    void exportThatFailsToWriteChangesNothing_data()
+    {
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("over an earlier export") << true;
+        QTest::newRow("into a new folder") << false;
+    }
+
+    void exportThatFailsToWriteChangesNothing()
+    {
+        QFETCH(bool, earlier);
+        const QDir root(m_dir.filePath(QStringLiteral("failed-%1").arg(QTest::currentDataTag())));
+        QVERIFY(root.mkpath(QStringLiteral(".")));
+        const QString model = root.filePath(QStringLiteral("model.db"));
+        const QString out = root.filePath(QStringLiteral("out"));
+        if (earlier) {
+            makeModel(model, QStringLiteral("P O"));
+            QCOMPARE(run({QStringLiteral("--export"), model, out}).code, 0);
+        }
+        makeModel(model, QStringLiteral("P(O P | 0>1) O | 1>0"));
+        const auto before = snapshot(root.path());
+
+        const Result r = run({QStringLiteral("--export"), model, out}, [] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{FileSizeLimit, FileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        QVERIFY(r.code != 0);
+        QCOMPARE(r.out, QString());
+        QVERIFY2(r.err.contains(QLatin1String("Cannot write")), qPrintable(r.err));
+        QCOMPARE(snapshot(root.path()), before);
+    }
+#endif
+
+    // A smaller model exported where a larger one was: its files replace
+    // theirs, and the pictures of levels it has not are named, not removed.
+    void exportOverALargerModelNamesWhatItLeft_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("a folder") << false;
+        QTest::newRow("a link to a folder") << true;
+    }
+
+    void exportOverALargerModelNamesWhatItLeft()
+    {
+        QFETCH(bool, linked);
+        const QDir root(m_dir.filePath(QStringLiteral("over-%1").arg(QTest::currentDataTag())));
+        QVERIFY(root.mkpath(QStringLiteral("pictures")));
+        const QString folder = root.filePath(QStringLiteral("pictures"));
+        QString out = folder;
+        if (linked) {
+            out = root.filePath(QStringLiteral("link"));
+            QVERIFY(QFile::link(folder, out));
+        }
+        const QString large = root.filePath(QStringLiteral("large.db"));
+        makeModel(large, QStringLiteral("P(O) P(O) P(P(O) O) O"));
+        QCOMPARE(run({QStringLiteral("--export"), large, out}).code, 0);
+        const QStringList others{"notes.txt", "Диаграмма А9.txt", "Диаграмма А1 copy.svg"};
+        for (const QString &other : others)
+            writeFile(QDir(folder).filePath(other), "the user's");
+        const QStringList stale{"Диаграмма А2.png", "Диаграмма А2.svg", "Диаграмма А3.1.png", "Диаграмма А3.1.svg",
+            "Диаграмма А3.png", "Диаграмма А3.svg"};
+        QMap<QString, QByteArray> staleBytes;
+        for (const QString &name : stale) {
+            QVERIFY2(QFileInfo::exists(QDir(folder).filePath(name)), qPrintable(name));
+            staleBytes[name] = contentsOf(QDir(folder).filePath(name));
+        }
+
+        const QString small = root.filePath(QStringLiteral("small.db"));
+        makeModel(small, QStringLiteral("P(O P | 0>1) O | 1>0"));
+        const QString fresh = root.filePath(QStringLiteral("fresh"));
+        QCOMPARE(run({QStringLiteral("--export"), small, fresh}).code, 0);
+        const Result r = run({QStringLiteral("--export"), small, out});
+        QCOMPARE(r.code, 0);
+        const QStringList names{
+            "Диаграмма А0.svg", "Диаграмма А0.png", "Диаграмма А1.svg", "Диаграмма А1.png", "model.pdf"};
+        QStringList expected;
+        for (const QString &name : names)
+            expected << QDir(out).filePath(name);
+        QCOMPARE(r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
+        for (const QString &name : names.mid(0, 4))
+            QCOMPARE(contentsOf(QDir(folder).filePath(name)), contentsOf(QDir(fresh).filePath(name)));
+
+        const QStringList notes = r.err.split(QLatin1Char('\n')).filter(QLatin1String("earlier export"));
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes[0].contains(QLatin1String("6 level files")) && notes[0].contains(stale[0])
+                && notes[0].contains(QLatin1String("and 3 more")),
+            qPrintable(notes[0]));
+        for (const QString &name : stale)
+            QCOMPARE(contentsOf(QDir(folder).filePath(name)), staleBytes[name]);
+        QStringList present = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList all = names + stale + others;
+        present.sort();
+        all.sort();
+        QCOMPARE(present, all);
+    }
+
     void helpListsTheOptions()
     {
         const Result r = run({QStringLiteral("--help")});
@@ -168,6 +338,45 @@ private slots:
     }
 
 private:
+#ifdef Q_OS_UNIX
+    // Above the level pictures of a small model, below its PDF.
+    static constexpr rlim_t FileSizeLimit = 8 * 1024;
+#endif
+
+    static void makeModel(const QString &path, const QString &text)
+    {
+        QFile::remove(path);
+        NewModelFile(path);
+        SaveModel(path, *ModelFromText(text));
+    }
+
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    // Every entry under dir, hidden ones too: a link by its target, a file
+    // by its bytes.
+    static QMap<QString, QByteArray> snapshot(const QString &dir)
+    {
+        QMap<QString, QByteArray> entries;
+        QDirIterator it(
+            dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            const QString name = QDir(dir).relativeFilePath(info.filePath());
+            if (info.isSymLink())
+                entries[name] = "link to " + QFile::encodeName(info.symLinkTarget());
+            else if (info.isDir())
+                entries[name] = "folder";
+            else
+                entries[name] = contentsOf(info.filePath());
+        }
+        return entries;
+    }
+
     static QByteArray contentsOf(const QString &path)
     {
         QFile f(path);
@@ -191,9 +400,13 @@ private:
         QString err;
     };
 
-    Result run(const QStringList &arguments)
+    Result run(const QStringList &arguments, const std::function<void()> &inChild = {})
     {
         QProcess p;
+#ifdef Q_OS_UNIX
+        if (inChild)
+            p.setChildProcessModifier(inChild);
+#endif
         // No display: these options must not need one.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
