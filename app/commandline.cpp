@@ -68,6 +68,8 @@ int exportModel(int argc, char **argv, const QString &model, const QString &outD
     QGuiApplication app(argc, argv);
     try {
         const OpenedModel opened = OpenModel(model, OpenMode::ReadOnly);
+        if (const QString unread = opened.unread.note(); !unread.isEmpty())
+            note(unread);
         const FolderExport result
             = ExportModelToFolder(*opened.model.RootLevel, outDir, {model}, [](const QString &file) {
                   std::printf("%s\n", QDir::toNativeSeparators(file).toLocal8Bit().constData());

@@ -134,6 +134,40 @@ private slots:
         QCOMPARE(QFileInfo(model).lastModified(), modified);
     }
 
+    // The model file is read and left as it was, whatever its journal; rows
+    // the export leaves out of the pictures are named on stderr.
+    void exportReadsTheModelAsItIs_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("rows past a gap") << "delete"
+                                         << QStringList{"insert into Objects values ('3п', '', '', '', 1, 1, 9, 9, 0)"}
+                                         << "procmodeler: 1 row of the model file was not read (Objects \"3п\")";
+        QTest::newRow("a write-ahead log") << "wal" << QStringList{} << QString();
+    }
+
+    void exportReadsTheModelAsItIs()
+    {
+        QFETCH(QString, journal);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, told);
+        const QString folder = m_dir.filePath(QStringLiteral("journal-") + journal);
+        QVERIFY(QDir().mkpath(folder));
+        const QString model = QDir(folder).filePath(QStringLiteral("model.db"));
+        makeModel(model, QStringLiteral("P O | 1>0"));
+        ExecOn(model, QStringList{"pragma journal_mode = " + journal} + rows);
+        const QMap<QString, QByteArray> before = snapshot(folder);
+
+        const Result r = run({QStringLiteral("--export"), model, folder + QStringLiteral("-out")});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(told.isEmpty() ? !r.err.contains(QLatin1String("not read")) : r.err.contains(told), qPrintable(r.err));
+        // Nothing beside the model either: no -wal, no -shm.
+        const QMap<QString, QByteArray> after = snapshot(folder);
+        QCOMPARE(after.keys(), before.keys());
+        QVERIFY(after == before);
+    }
+
     void exportOfAnUnreadableFileWritesNothing_data()
     {
         QTest::addColumn<QString>("kind");
