@@ -8,29 +8,43 @@ namespace {
 
 constexpr int S = Spacing;
 
-void cornerSquare(draw::Surface &surface, int px, int py)
+// The figures' corners are worked out in 64 bits and Saturated as they
+// reach the surface: an element may lie anywhere in the int range.
+QPoint point(qint64 x, qint64 y)
 {
-    const QPoint square[] = {{px - S, py - S}, {px + S, py - S}, {px + S, py + S}, {px - S, py + S}, {px - S, py - S}};
+    return QPoint(Saturated(x), Saturated(y));
+}
+
+void cornerSquare(draw::Surface &surface, qint64 px, qint64 py)
+{
+    const QPoint square[] = {point(px - S, py - S), point(px + S, py - S), point(px + S, py + S), point(px - S, py + S),
+        point(px - S, py - S)};
     surface.Polyline(square, 5);
 }
 
-void line(draw::Surface &surface, int x1, int y1, int x2, int y2)
+void line(draw::Surface &surface, qint64 x1, qint64 y1, qint64 x2, qint64 y2)
 {
-    surface.MoveTo(x1, y1);
-    surface.LineTo(x2, y2);
+    surface.MoveTo(Saturated(x1), Saturated(y1));
+    surface.LineTo(Saturated(x2), Saturated(y2));
+}
+
+void arc(draw::Surface &surface, qint64 x1, qint64 y1, qint64 x2, qint64 y2, qint64 x3, qint64 y3, qint64 x4, qint64 y4)
+{
+    surface.Arc(Saturated(x1), Saturated(y1), Saturated(x2), Saturated(y2), Saturated(x3), Saturated(y3), Saturated(x4),
+        Saturated(y4));
 }
 
 // Rounded outline: half circles on the short sides joined by straight edges.
-void roundedOutline(draw::Surface &surface, int X, int Y, int L, int W)
+void roundedOutline(draw::Surface &surface, qint64 X, qint64 Y, qint64 L, qint64 W)
 {
     if (W < L) {
-        surface.Arc(X, Y, X + W, Y + W, X + W / 2, Y, X + W / 2, Y + W);
-        surface.Arc(X + L - W, Y, X + L, Y + W, X + L - W / 2, Y + W, X + L - W / 2, Y);
+        arc(surface, X, Y, X + W, Y + W, X + W / 2, Y, X + W / 2, Y + W);
+        arc(surface, X + L - W, Y, X + L, Y + W, X + L - W / 2, Y + W, X + L - W / 2, Y);
         line(surface, X + W / 2, Y, X + L - W / 2, Y);
         line(surface, X + W / 2, Y + W, X + L - W / 2, Y + W);
     } else {
-        surface.Arc(X, Y, X + L, Y + L, X + L, Y + L / 2, X, Y + L / 2);
-        surface.Arc(X, Y + W - L, X + L, Y + W, X, Y + W - L / 2, X + L, Y + W - L / 2);
+        arc(surface, X, Y, X + L, Y + L, X + L, Y + L / 2, X, Y + L / 2);
+        arc(surface, X, Y + W - L, X + L, Y + W, X, Y + W - L / 2, X + L, Y + W - L / 2);
         line(surface, X + L, Y + L / 2, X + L, Y + W - L / 2);
         line(surface, X, Y + L / 2, X, Y + W - L / 2);
     }
@@ -40,16 +54,16 @@ void switchMarks(draw::Surface &surface, const body &e)
 {
     const int inputs = e.SwitchNum <= 0 ? -e.SwitchNum : 1;
     const int outputs = e.SwitchNum > 0 ? e.SwitchNum : 1;
-    const int cx = e.X + e.Length / 2;
+    const qint64 X = e.X, cx = X + e.Length / 2;
     for (int i = 0; i < inputs; ++i) {
-        const int y = SwitchMarkY(e, i, inputs);
-        line(surface, cx - 2 * S, y, e.X - 2 * S, y);
-        surface.Arc(cx - 2 * S, y - S, cx, y + S, 0, 0, 0, 0);
+        const qint64 y = SwitchMarkY(e, i, inputs);
+        line(surface, cx - 2 * S, y, X - 2 * S, y);
+        arc(surface, cx - 2 * S, y - S, cx, y + S, 0, 0, 0, 0);
     }
     for (int i = 0; i < outputs; ++i) {
-        const int y = SwitchMarkY(e, i, outputs);
-        line(surface, cx + 2 * S, y, e.X + e.Length + 2 * S, y);
-        surface.Arc(cx, y - S, cx + 2 * S, y + S, 0, 0, 0, 0);
+        const qint64 y = SwitchMarkY(e, i, outputs);
+        line(surface, cx + 2 * S, y, X + e.Length + 2 * S, y);
+        arc(surface, cx, y - S, cx + 2 * S, y + S, 0, 0, 0, 0);
     }
 }
 
@@ -62,7 +76,7 @@ void DrawElement(draw::Surface &surface, const body &e, DrawMode mode)
 
 void DrawElement(draw::Surface &surface, const body &e, DrawMode mode, bool selected)
 {
-    const int X = e.X, Y = e.Y, L = e.Length, W = e.Width;
+    const qint64 X = e.X, Y = e.Y, L = e.Length, W = e.Width;
 
     QRgb c = selected ? platform::clBlue : platform::clBlack;
     if (mode == Erase)
@@ -72,32 +86,32 @@ void DrawElement(draw::Surface &surface, const body &e, DrawMode mode, bool sele
     surface.setPenColor(c);
     surface.setFontColor(c);
 
-    const QPoint corners[] = {{X, Y}, {X + L, Y}, {X + L, Y + W}, {X, Y + W}};
-    for (const QPoint &corner : corners) {
+    const std::pair<qint64, qint64> corners[] = {{X, Y}, {X + L, Y}, {X + L, Y + W}, {X, Y + W}};
+    for (const auto &[cx, cy] : corners) {
         if (selected || mode == Erase) {
-            cornerSquare(surface, corner.x(), corner.y());
+            cornerSquare(surface, cx, cy);
         } else {
             // Wipes the squares of an earlier selection; leaves the pen black.
             surface.setPenColor(platform::clWhite);
-            cornerSquare(surface, corner.x(), corner.y());
+            cornerSquare(surface, cx, cy);
             surface.setPenColor(platform::clBlack);
         }
     }
 
     switch (e.Kind) {
     case Object: {
-        const QPoint box[] = {corners[0], corners[1], corners[2], corners[3], corners[0]};
+        const QPoint box[] = {point(X, Y), point(X + L, Y), point(X + L, Y + W), point(X, Y + W), point(X, Y)};
         surface.Polyline(box, 5);
-        DrawLabel(surface, X, Y, L, W, e.ID + QLatin1Char(' ') + e.UpperName);
+        DrawLabel(surface, e.X, e.Y, e.Length, e.Width, e.ID + QLatin1Char(' ') + e.UpperName);
         break;
     }
     case Process: {
         roundedOutline(surface, X, Y, L, W);
         // (Y + (Y + W)) / 2, which differs from Y + W / 2 above the canvas.
-        const int M = (2 * Y + W) / 2;
+        const qint64 M = (2 * Y + W) / 2;
         line(surface, X, M, X + L, M);
-        DrawLabel(surface, X, Y, L, W / 2, e.ID + QChar(0x043F) + QLatin1Char(' ') + e.UpperName);
-        DrawLabel(surface, X, Y + W / 2, L, W / 2, e.LowerName);
+        DrawLabel(surface, e.X, e.Y, e.Length, e.Width / 2, e.ID + QChar(0x043F) + QLatin1Char(' ') + e.UpperName);
+        DrawLabel(surface, e.X, Saturated(Y + W / 2), e.Length, e.Width / 2, e.LowerName);
         break;
     }
     case Switch:

@@ -6,75 +6,89 @@ void MoveTo(body &element, int x, int y)
     element.Y = y;
 }
 
+namespace {
+
+// a + b modulo 2^32.
+int wrapped(int a, int b)
+{
+    return int(quint32(a) + quint32(b));
+}
+
+bool fitsInt(qint64 v)
+{
+    return v >= INT_MIN && v <= INT_MAX;
+}
+
+} // namespace
+
 void MoveBy(body &element, int dx, int dy)
 {
-    element.X += dx;
-    element.Y += dy;
+    element.X = wrapped(element.X, dx);
+    element.Y = wrapped(element.Y, dy);
 }
 
 void ResizeByCorner(body &element, int dx, int dy, int corner, int &ResizeCorner)
 {
     body &e = element;
+    qint64 x = e.X, y = e.Y, length = e.Length, width = e.Width;
     switch (corner) {
     case 1:
-        if (e.Length - dx > 0 && e.Width - dy > 0) {
-            e.X += dx;
-            e.Y += dy;
-            e.Length -= dx;
-            e.Width -= dy;
-        } else {
-            ResizeCorner = 0;
-        }
+        x += dx;
+        y += dy;
+        length -= dx;
+        width -= dy;
         break;
     case 2:
-        if (e.Length + dx > 0 && e.Width - dy > 0) {
-            e.Y += dy;
-            e.Length += dx;
-            e.Width -= dy;
-        } else {
-            ResizeCorner = 0;
-        }
+        y += dy;
+        length += dx;
+        width -= dy;
         break;
     case 3:
-        if (e.Length + dx > 0 && e.Width + dy > 0) {
-            e.Length += dx;
-            e.Width += dy;
-        } else {
-            ResizeCorner = 0;
-        }
+        length += dx;
+        width += dy;
         break;
     case 4:
-        if (e.Length - dx > 0 && e.Width + dy > 0) {
-            e.X += dx;
-            e.Length -= dx;
-            e.Width += dy;
-        } else {
-            ResizeCorner = 0;
-        }
+        x += dx;
+        length -= dx;
+        width += dy;
         break;
     default:
-        break;
+        return;
+    }
+    if (length > 0 && width > 0 && fitsInt(x) && fitsInt(y) && fitsInt(length) && fitsInt(width)) {
+        e.X = int(x);
+        e.Y = int(y);
+        e.Length = int(length);
+        e.Width = int(width);
+    } else {
+        ResizeCorner = 0;
     }
 }
 
 bool ContainsPoint(const body &e, int px, int py)
 {
-    return e.X < px && px < e.X + e.Length && e.Y < py && py < e.Y + e.Width;
+    return e.X < px && px < qint64(e.X) + e.Length && e.Y < py && py < qint64(e.Y) + e.Width;
 }
 
 namespace {
 
 // Inside the open square of half side Spacing around (cx, cy).
-bool nearCorner(int cx, int cy, int px, int py)
+bool nearCorner(qint64 cx, qint64 cy, int px, int py)
 {
     return cx - Spacing < px && px < cx + Spacing && cy - Spacing < py && py < cy + Spacing;
+}
+
+// The height of a switch mark, unsaturated.
+qint64 markY(const body &e, int i, int n)
+{
+    return qint64(e.Y) + e.Width / 2 + SwitchMarkOffset(i, n);
 }
 
 } // namespace
 
 int HitCorner(const body &e, int px, int py)
 {
-    const int X = e.X, Y = e.Y, L = e.Length, W = e.Width;
+    const qint64 X = e.X, Y = e.Y, L = e.Length, W = e.Width;
     if (nearCorner(X, Y, px, py))
         return 1;
     if (nearCorner(X + L, Y, px, py))
@@ -93,7 +107,7 @@ int SwitchMarkOffset(int i, int n)
 
 int SwitchMarkY(const body &e, int i, int n)
 {
-    return e.Y + e.Width / 2 + SwitchMarkOffset(i, n);
+    return Saturated(markY(e, i, n));
 }
 
 std::optional<int> HitAlternative(const body &e, int px, int py)
@@ -102,9 +116,9 @@ std::optional<int> HitAlternative(const body &e, int px, int py)
     // Both sides are laid out for |SwitchNum| marks, also the side that
     // shows one mark.
     const int n = e.SwitchNum < 0 ? -e.SwitchNum : e.SwitchNum;
-    const int cx = e.X + e.Length / 2;
+    const qint64 cx = qint64(e.X) + e.Length / 2;
     auto inZone = [&](int i) {
-        const int y = SwitchMarkY(e, i, n);
+        const qint64 y = markY(e, i, n);
         return y - S < py && py < y + S;
     };
     for (int i = 0; i < n; ++i)

@@ -1,4 +1,5 @@
 #include "draw/draw.h"
+#include "draw/geometry.h"
 #include "draw/labellayout.h"
 #include "draw/surface.h"
 
@@ -15,11 +16,11 @@ void DrawLabel(draw::Surface &surface, int x, int y, int w, int h, const QString
     LabelBreaker::Line line;
     for (int j = 0; breaker.next(line); ++j) {
         const int k = int(line.count);
-        const int left = x + w / 2 - 4 * k;
-        const int top = y + h / 2 - 6 * int(lines) + 12 * j;
+        const qint64 left = qint64(x) + w / 2 - 4 * qint64(k);
+        const int top = Saturated(qint64(y) + h / 2 - 6 * qint64(lines) + 12 * j);
         for (int t = 0; t < k; ++t) {
             cell[0] = text[line.start + t];
-            surface.TextOut(left + 8 * t, top, cell);
+            surface.TextOut(Saturated(left + 8 * qint64(t)), top, cell);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPoint>
 #include <QRawFont>
+#include <QRectF>
 
 class QPainter;
 
@@ -17,7 +18,9 @@ namespace draw {
 class PainterSurface final : public VectorSurface
 {
 public:
-    // The painter's transformation places the diagram on its device.
+    // The painter's transformation places the diagram on its device; it and
+    // the painter's clip stay as they are while the surface draws. Figures
+    // reaching far beyond what the device shows are cut down to it.
     PainterSurface(QPainter &painter, const QFont &font);
     ~PainterSurface() override;
 
@@ -34,6 +37,8 @@ private:
     QFont m_font;
     QFontMetrics m_metrics;
     QRawFont m_rawFont;
+    QRectF m_area; // what is shown, in the diagram's coordinates
+    qreal m_tolerance;
 };
 
 } // namespace draw

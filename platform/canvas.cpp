@@ -227,36 +227,71 @@ void Canvas::line(int x0, int y0, int x1, int y1, QRgb c)
     // Both ends on one outer side of the bitmap: nothing of it is visible.
     if ((x0 < 0 && x1 < 0) || (y0 < 0 && y1 < 0) || (x0 >= m_w && x1 >= m_w) || (y0 >= m_h && y1 >= m_h))
         return;
-    markDirty(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+    if (x0 == x1 && y0 == y1)
+        return;
     // Level and upright lines, most of a diagram, as plain runs: the same
     // pixels Bresenham gives them.
-    if (y0 == y1 && x0 != x1) {
+    if (y0 == y1) {
         if (unsigned(y0) >= unsigned(m_h))
             return;
         const int from = std::max(x0 < x1 ? x0 : x1 + 1, 0), to = std::min(x0 < x1 ? x1 - 1 : x0, m_w - 1);
+        markDirty(from, y0, to, y0);
         QRgb *row = m_bits + size_t(y0) * m_stride;
         for (int x = from; x <= to; ++x)
             row[x] = c;
         return;
     }
-    if (x0 == x1 && y0 != y1) {
+    if (x0 == x1) {
         if (unsigned(x0) >= unsigned(m_w))
             return;
         const int from = std::max(y0 < y1 ? y0 : y1 + 1, 0), to = std::min(y0 < y1 ? y1 - 1 : y0, m_h - 1);
+        markDirty(x0, from, x0, to);
         for (int y = from; y <= to; ++y)
             m_bits[size_t(y) * m_stride + x0] = c;
         return;
     }
-    // Bresenham, the end pixel excluded.
-    const long long dx = std::llabs(qint64(x1) - x0), dy = -std::llabs(qint64(y1) - y0);
+    // Bresenham, the end pixel excluded, walked only where it is on the bitmap.
+    // The error term depends on nothing but the steps taken along each axis,
+    // so the walk can start at the first step whose pixel lies on the bitmap
+    // with the error term it would have had there, and stop after the last.
+    // Along the major axis u, step t (0 <= t < major) paints the pixel whose
+    // minor coordinate has moved floor((2 minor t + major) / (2 major)) times.
+    const qint64 dx = std::llabs(qint64(x1) - x0), dy = std::llabs(qint64(y1) - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    long long err = dx + dy;
-    int x = x0, y = y0;
-    while (x != x1 || y != y1) {
-        plot(x, y, c);
+    const bool flat = dx >= dy;
+    const qint64 major = flat ? dx : dy, minor = flat ? dy : dx;
+    // The steps t along an axis from p0 in direction s that stay within [0, size).
+    auto within = [](int p0, int s, int size, qint64 &lo, qint64 &hi) {
+        lo = s > 0 ? -qint64(p0) : qint64(p0) - (size - 1);
+        hi = s > 0 ? qint64(size - 1) - p0 : qint64(p0);
+    };
+    qint64 tlo, thi, mlo, mhi;
+    within(flat ? x0 : y0, flat ? sx : sy, flat ? m_w : m_h, tlo, thi);
+    within(flat ? y0 : x0, flat ? sy : sx, flat ? m_h : m_w, mlo, mhi);
+    // The first step whose minor coordinate has moved m times, kept within
+    // [0, major]. The product reaches 2^65: 128-bit.
+    auto firstStep = [&](qint64 m) {
+        const __int128 num = __int128(major) * (2 * m - 1), den = 2 * __int128(minor);
+        const __int128 t = num >= 0 ? (num + den - 1) / den : -(-num / den);
+        return qint64(std::clamp<__int128>(t, 0, major));
+    };
+    tlo = std::max({tlo, qint64(0), firstStep(mlo)});
+    thi = std::min({thi, major - 1, firstStep(mhi + 1) - 1});
+    if (tlo > thi)
+        return;
+    const auto movedAt = [&](qint64 t) { return qint64((2 * __int128(minor) * t + major) / (2 * __int128(major))); };
+    const qint64 i = flat ? tlo : movedAt(tlo), j = flat ? movedAt(tlo) : tlo; // steps along x and y
+    const qint64 iEnd = flat ? thi : movedAt(thi), jEnd = flat ? movedAt(thi) : thi;
+    int x = int(x0 + sx * i), y = int(y0 + sy * j);
+    const int xEnd = int(x0 + sx * iEnd), yEnd = int(y0 + sy * jEnd);
+    markDirty(std::min(x, xEnd), std::min(y, yEnd), std::max(x, xEnd), std::max(y, yEnd));
+    // Within a few times 2^32 wherever the walk goes.
+    long long err = qint64(__int128(dx) * (1 + j) - __int128(dy) * (1 + i));
+    for (qint64 t = tlo; t <= thi; ++t) {
+        m_bits[size_t(y) * m_stride + x] = c;
         const long long e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
+        if (e2 >= -dy) {
+            err -= dy;
             x += sx;
         }
         if (e2 <= dx) {
@@ -287,10 +322,10 @@ void Canvas::Rectangle(int x1, int y1, int x2, int y2)
         std::swap(x1, x2);
     if (y1 > y2)
         std::swap(y1, y2);
+    if (x2 == x1 || y2 == y1)
+        return;
     --x2;
     --y2; // right and bottom edges are exclusive
-    if (x2 < x1 || y2 < y1)
-        return;
     const int cx1 = std::max(x1, 0), cx2 = std::min(x2, m_w - 1);
     const int cy1 = std::max(y1, 0), cy2 = std::min(y2, m_h - 1);
     if (cx1 > cx2 || cy1 > cy2)
@@ -330,9 +365,9 @@ void Canvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
         std::swap(x1, x2);
     if (y1 > y2)
         std::swap(y1, y2);
-    const int right = x2 - 1, bottom = y2 - 1; // exclusive edges
-    if (right < x1 || bottom < y1)
+    if (x2 == x1 || y2 == y1)
         return;
+    const int right = x2 - 1, bottom = y2 - 1; // exclusive edges
     if (right < 0 || bottom < 0 || x1 >= m_w || y1 >= m_h)
         return;
 
@@ -346,8 +381,9 @@ void Canvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 
 std::vector<uint32_t> Canvas::rasterArc(int x1, int y1, int right, int bottom, int x3, int y3, int x4, int y4) const
 {
-    const double cx = (x1 + right) / 2.0, cy = (y1 + bottom) / 2.0;
-    const double a = (right - x1) / 2.0, b = (bottom - y1) / 2.0;
+    // In double, as these sums and differences may leave the int range.
+    const double cx = (double(x1) + right) / 2, cy = (double(y1) + bottom) / 2;
+    const double a = (double(right) - x1) / 2, b = (double(bottom) - y1) / 2;
 
     // Ray directions in "y up" coordinates, so that counter-clockwise on the
     // screen is the mathematical positive sense.
@@ -372,8 +408,14 @@ std::vector<uint32_t> Canvas::rasterArc(int x1, int y1, int right, int bottom, i
     const double colReach = diag > 0 ? a * a / diag + 0.5 : a + 0.5;
     const double rowReach = diag > 0 ? b * b / diag + 0.5 : b + 0.5;
 
-    const int colFrom = std::max(x1, int(std::floor(cx - colReach))), colTo = std::min(right, int(std::ceil(cx + colReach)));
-    for (int x = std::max(colFrom, 0); x <= std::min(colTo, m_w - 1); ++x) {
+    // The bounds are clipped to the bitmap before they become ints: those of
+    // a box at the ends of the int range do not fit one.
+    const auto span = [](double from, double to, int size) {
+        return std::pair(int(std::clamp(from, 0.0, double(size))), int(std::clamp(to, -1.0, size - 1.0)));
+    };
+    const auto [colFrom, colTo]
+        = span(std::max<double>(x1, std::floor(cx - colReach)), std::min<double>(right, std::ceil(cx + colReach)), m_w);
+    for (int x = colFrom; x <= colTo; ++x) {
         const double t = a > 0 ? (x - cx) / a : 0.0;
         if (std::fabs(t) > 1.0)
             continue;
@@ -381,8 +423,9 @@ std::vector<uint32_t> Canvas::rasterArc(int x1, int y1, int right, int bottom, i
         put(x, int(std::floor(cy - dy + 0.5)));
         put(x, int(std::floor(cy + dy + 0.5)));
     }
-    const int rowFrom = std::max(y1, int(std::floor(cy - rowReach))), rowTo = std::min(bottom, int(std::ceil(cy + rowReach)));
-    for (int y = std::max(rowFrom, 0); y <= std::min(rowTo, m_h - 1); ++y) {
+    const auto [rowFrom, rowTo] = span(
+        std::max<double>(y1, std::floor(cy - rowReach)), std::min<double>(bottom, std::ceil(cy + rowReach)), m_h);
+    for (int y = rowFrom; y <= rowTo; ++y) {
         const double t = b > 0 ? (y - cy) / b : 0.0;
         if (std::fabs(t) > 1.0)
             continue;
@@ -415,18 +458,20 @@ inline void store4(QRgb *p, Pixels4 v)
 
 } // namespace
 
-void Canvas::paintGlyph(const Glyph &g, int x, int y)
+void Canvas::paintGlyph(const Glyph &g, qint64 x, qint64 y)
 {
-    const QRect area = g.area.translated(x, y);
-    const int left = std::max(area.left(), 0), right = std::min(area.right(), m_w - 1);
-    const int top = std::max(area.top(), 0), bottom = std::min(area.bottom(), m_h - 1);
-    if (left > right || top > bottom)
+    // 64-bit until clipped: a text far off the bitmap may lie beyond the int range.
+    const qint64 areaLeft = x + g.area.left(), areaTop = y + g.area.top();
+    const qint64 cutLeft = std::max<qint64>(areaLeft, 0), cutRight = std::min<qint64>(x + g.area.right(), m_w - 1);
+    const qint64 cutTop = std::max<qint64>(areaTop, 0), cutBottom = std::min<qint64>(y + g.area.bottom(), m_h - 1);
+    if (cutLeft > cutRight || cutTop > cutBottom)
         return;
+    const int left = int(cutLeft), right = int(cutRight), top = int(cutTop), bottom = int(cutBottom);
     markDirty(left, top, right, bottom);
 
     const QRgb font = m_fontColor, brush = m_brush;
-    const int areaWidth = area.width(), n = right - left + 1;
-    const size_t first = size_t(top - area.top()) * areaWidth + (left - area.left());
+    const int areaWidth = g.area.width(), n = right - left + 1;
+    const size_t first = size_t(top - areaTop) * areaWidth + size_t(left - areaLeft);
     const QRgb *ink = g.inkBits.data() + first;
     const QRgb *keep = g.keepBits.data() + first;
     QRgb *row = m_bits + size_t(top) * m_stride + left;
@@ -449,11 +494,12 @@ void Canvas::paintGlyph(const Glyph &g, int x, int y)
 
 void Canvas::TextOut(int x, int y, const QString &text)
 {
+    qint64 at = x; // a long text may run past the int range
     for (QChar ch : text) {
         const Glyph &g = m_glyphs->glyph(ch);
         if (!g.area.isEmpty())
-            paintGlyph(g, x, y);
-        x += g.advance;
+            paintGlyph(g, at, y);
+        at += g.advance;
     }
 }
 

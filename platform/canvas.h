@@ -71,11 +71,6 @@ public:
     QRect takeDirty();
 
 private:
-    void plot(int x, int y, QRgb c)
-    {
-        if (unsigned(x) < unsigned(m_w) && unsigned(y) < unsigned(m_h))
-            m_bits[size_t(y) * m_stride + x] = c;
-    }
     // Painting writes straight into the bitmap; a copy of image() handed out
     // earlier must keep what it saw, so take the pixels back first.
     void ownPixels()
@@ -84,7 +79,7 @@ private:
             m_bits = reinterpret_cast<QRgb *>(m_image.bits());
     }
     void line(int x0, int y0, int x1, int y1, QRgb c);
-    void paintGlyph(const Glyph &g, int x, int y);
+    void paintGlyph(const Glyph &g, qint64 x, qint64 y);
     // Bitmap indices of the arc's pixels; the box's right and bottom inclusive.
     std::vector<uint32_t> rasterArc(int x1, int y1, int right, int bottom, int x3, int y3, int x4, int y4) const;
     void markDirty(int x1, int y1, int x2, int y2);

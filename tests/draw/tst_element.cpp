@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <climits>
+
 using platform::clBlack;
 using platform::clBlue;
 using platform::clRed;
@@ -15,6 +17,8 @@ class TestElement : public QObject
 private slots:
     void outline_data();
     void outline();
+    void outlineAtTheEndsOfTheIntRange_data();
+    void outlineAtTheEndsOfTheIntRange();
     void switchMarks_data();
     void switchMarks();
     void colours_data();
@@ -86,6 +90,50 @@ void TestElement::outline()
     RecordingSurface surface;
     DrawElement(surface, *element(kind, box.x(), box.y(), box.width(), box.height(), switchNum), Normal);
     QCOMPARE(outlineOf(surface), figures);
+}
+
+void TestElement::outlineAtTheEndsOfTheIntRange_data()
+{
+    QTest::addColumn<ElementKind>("kind");
+    QTest::addColumn<QList<int>>("box"); // X, Y, Length, Width
+    QTest::addColumn<int>("switchNum");
+    QTest::addColumn<QStringList>("figures"); // corner squares included
+
+    // Corners and marks beyond the int range stop at its ends.
+    QTest::newRow("object past the end")
+        << Object << QList<int>{INT_MAX - 100, 100, 150, 80} << 0
+        << QStringList{"poly 2147483542,95 2147483552,95 2147483552,105 2147483542,105 2147483542,95",
+               "poly 2147483647,95 2147483647,95 2147483647,105 2147483647,105 2147483647,95",
+               "poly 2147483647,175 2147483647,175 2147483647,185 2147483647,185 2147483647,175",
+               "poly 2147483542,175 2147483552,175 2147483552,185 2147483542,185 2147483542,175",
+               "poly 2147483547,100 2147483647,100 2147483647,180 2147483547,180 2147483547,100"};
+    // (2Y + W) / 2 itself fits.
+    QTest::newRow("process near the end")
+        << Process << QList<int>{100, INT_MAX - 200, 150, 80} << 0
+        << QStringList{"arc 100,2147483447 180,2147483527 140,2147483447 140,2147483527",
+               "arc 170,2147483447 250,2147483527 210,2147483527 210,2147483447", "line 140,2147483447 210,2147483447",
+               "line 140,2147483527 210,2147483527", "line 100,2147483487 250,2147483487"};
+    QTest::newRow("switch near the start")
+        << Switch << QList<int>{INT_MIN + 3, 100, 50, 100} << 2
+        << QStringList{"arc -2147483645,100 -2147483595,150 -2147483595,125 -2147483645,125",
+               "arc -2147483645,150 -2147483595,200 -2147483645,175 -2147483595,175",
+               "line -2147483595,125 -2147483595,175", "line -2147483645,125 -2147483645,175",
+               "line -2147483630,150 -2147483648,150", "arc -2147483630,145 -2147483620,155 0,0 0,0",
+               "line -2147483610,140 -2147483585,140", "arc -2147483620,135 -2147483610,145 0,0 0,0",
+               "line -2147483610,160 -2147483585,160", "arc -2147483620,155 -2147483610,165 0,0 0,0"};
+}
+
+void TestElement::outlineAtTheEndsOfTheIntRange()
+{
+    QFETCH(ElementKind, kind);
+    QFETCH(QList<int>, box);
+    QFETCH(int, switchNum);
+    QFETCH(QStringList, figures);
+
+    RecordingSurface surface;
+    DrawElement(surface, *element(kind, box[0], box[1], box[2], box[3], switchNum), Normal);
+    const QStringList drawn = surface.figures({"arc", "line", "poly"});
+    QCOMPARE(kind == Object ? drawn : drawn.mid(4), figures);
 }
 
 void TestElement::switchMarks_data()

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <climits>
+
 // Arch figures and the geometry the pointer handling is built from.
 class TestGeometry : public QObject
 {
@@ -13,8 +15,13 @@ private slots:
     void arch();
     void resizeByCorner_data();
     void resizeByCorner();
+    void resizeAtTheEndsOfTheIntRange_data();
+    void resizeAtTheEndsOfTheIntRange();
+    void moveByWrapsAroundTheIntRange();
     void containsPoint_data();
     void containsPoint();
+    void containsPointAtTheEndsOfTheIntRange_data();
+    void containsPointAtTheEndsOfTheIntRange();
     void hitCorner_data();
     void hitCorner();
     void hitAlternative_data();
@@ -54,6 +61,15 @@ void TestGeometry::arch_data()
     QTest::newRow("starts at a switch alternative; the marker ignores end shifts")
         << zwitch << QRect(500, 100, 120, 81) << QList<int>{10, -20, 0, 7} << int(Normal)
         << QStringList{"line 500,147 360,130", "rect 498,138 502,142"} << platform::clBlack;
+    // Ends beyond the int range stop at its ends.
+    QTest::newRow("shifts at the ends of the int range")
+        << object << process << QList<int>{INT_MAX, INT_MAX, INT_MIN, INT_MIN} << int(Normal)
+        << QStringList{"line -2147483248,-2147483508 2147483647,2147483647", "rect 398,138 402,142"}
+        << platform::clBlack;
+    QTest::newRow("marker at the corner of the int range")
+        << object << QRect(INT_MAX - 1, INT_MIN, 1, 2) << QList<int>{0, 0, 0, 0} << int(Normal)
+        << QStringList{"line 2147483646,-2147483647 320,140", "rect 2147483644,-2147483648 2147483647,-2147483645"}
+        << platform::clBlack;
 }
 
 void TestGeometry::arch()
@@ -110,6 +126,54 @@ void TestGeometry::resizeByCorner()
     QCOMPARE(ResizeCorner, resizeCorner);
 }
 
+void TestGeometry::resizeAtTheEndsOfTheIntRange_data()
+{
+    QTest::addColumn<QList<int>>("box"); // X, Y, Length, Width
+    QTest::addColumn<int>("corner");
+    QTest::addColumn<QPoint>("delta");
+    QTest::addColumn<QList<int>>("result");
+    QTest::addColumn<int>("resizeCorner");
+
+    const QList<int> nearStart{INT_MIN + 5, INT_MIN + 5, 150, 80}, nearEnd{INT_MAX - 200, INT_MAX - 100, 150, 80};
+    QTest::newRow("1 moving X past the start refused") << nearStart << 1 << QPoint(-10, 0) << nearStart << 0;
+    QTest::newRow("4 moving X past the start refused") << nearStart << 4 << QPoint(-10, 10) << nearStart << 0;
+    QTest::newRow("1 moving Y past the start refused") << nearStart << 1 << QPoint(0, -10) << nearStart << 0;
+    QTest::newRow("1 to the very start") << nearStart << 1 << QPoint(-5, -5) << QList<int>{INT_MIN, INT_MIN, 155, 85}
+                                         << 1;
+    QTest::newRow("3 near the end") << nearEnd << 3 << QPoint(10, 10)
+                                    << QList<int>{INT_MAX - 200, INT_MAX - 100, 160, 90} << 3;
+    const QList<int> longest{100, 100, INT_MAX - 5, INT_MAX - 5};
+    QTest::newRow("3 past the longest length refused") << longest << 3 << QPoint(10, 0) << longest << 0;
+    QTest::newRow("1 past the longest width refused") << longest << 1 << QPoint(0, -10) << longest << 0;
+    QTest::newRow("3 to the longest") << longest << 3 << QPoint(5, 5) << QList<int>{100, 100, INT_MAX, INT_MAX} << 3;
+}
+
+void TestGeometry::resizeAtTheEndsOfTheIntRange()
+{
+    QFETCH(QList<int>, box);
+    QFETCH(int, corner);
+    QFETCH(QPoint, delta);
+    QFETCH(QList<int>, result);
+    QFETCH(int, resizeCorner);
+
+    body e;
+    SetupElement(e, box[0], box[1], box[2], box[3], Process);
+    int ResizeCorner = corner;
+    ResizeByCorner(e, delta.x(), delta.y(), corner, ResizeCorner);
+    QCOMPARE((QList<int>{e.X, e.Y, e.Length, e.Width}), result);
+    QCOMPARE(ResizeCorner, resizeCorner);
+}
+
+void TestGeometry::moveByWrapsAroundTheIntRange()
+{
+    body e;
+    SetupElement(e, INT_MAX - 2, INT_MIN + 1, 150, 80, Object);
+    MoveBy(e, 5, -3);
+    QCOMPARE(QPoint(e.X, e.Y), QPoint(INT_MIN + 2, INT_MAX - 1));
+    MoveBy(e, -5, 3);
+    QCOMPARE(QPoint(e.X, e.Y), QPoint(INT_MAX - 2, INT_MIN + 1));
+}
+
 void TestGeometry::containsPoint_data()
 {
     QTest::addColumn<QPoint>("point");
@@ -132,6 +196,29 @@ void TestGeometry::containsPoint()
     QCOMPARE(ContainsPoint(*element(QRect(100, 100, 150, 80)), point.x(), point.y()), inside);
 }
 
+void TestGeometry::containsPointAtTheEndsOfTheIntRange_data()
+{
+    QTest::addColumn<QList<int>>("box"); // X, Y, Length, Width
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<bool>("inside");
+
+    QTest::newRow("reaching past the end")
+        << QList<int>{INT_MAX - 10, INT_MAX - 10, 150, 80} << QPoint(INT_MAX, INT_MAX) << true;
+    QTest::newRow("over the whole range") << QList<int>{INT_MIN, INT_MIN, INT_MAX, INT_MAX} << QPoint(-2, -2) << true;
+    QTest::newRow("over the whole range, its far edge")
+        << QList<int>{INT_MIN, INT_MIN, INT_MAX, INT_MAX} << QPoint(-1, 0) << false;
+}
+
+void TestGeometry::containsPointAtTheEndsOfTheIntRange()
+{
+    QFETCH(QList<int>, box);
+    QFETCH(QPoint, point);
+    QFETCH(bool, inside);
+    body e;
+    SetupElement(e, box[0], box[1], box[2], box[3], Object);
+    QCOMPARE(ContainsPoint(e, point.x(), point.y()), inside);
+}
+
 void TestGeometry::hitCorner_data()
 {
     QTest::addColumn<QRect>("box");
@@ -150,6 +237,10 @@ void TestGeometry::hitCorner_data()
     QTest::newRow("narrow: zones 1 and 2 overlap, 1 wins") << QRect(100, 100, 6, 80) << QPoint(103, 100) << 1;
     QTest::newRow("narrow: only zone 2") << QRect(100, 100, 6, 80) << QPoint(106, 100) << 2;
     QTest::newRow("flat: zones 1 and 4 overlap, 1 wins") << QRect(100, 100, 150, 4) << QPoint(100, 103) << 1;
+    QTest::newRow("corner 1 at the start of the int range")
+        << QRect(INT_MIN, INT_MIN, 150, 80) << QPoint(INT_MIN, INT_MIN + 4) << 1;
+    QTest::newRow("corner 3 just past the end of the int range")
+        << QRect(QPoint(INT_MAX - 10, INT_MAX - 10), QPoint(INT_MAX, INT_MAX)) << QPoint(INT_MAX, INT_MAX) << 3;
 }
 
 void TestGeometry::hitCorner()

@@ -4,6 +4,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <random>
+
 using namespace platform;
 
 namespace {
@@ -28,6 +33,89 @@ QList<QPoint> pixelsOf(const Canvas &c, QRgb colour)
             if (c.pixel(x, y) == colour)
                 out << QPoint(x, y);
     return out;
+}
+
+// The bounding box of the pixels, or an empty rectangle.
+QRect boundsOf(const QList<QPoint> &pixels)
+{
+    QRect r;
+    for (QPoint p : pixels)
+        r |= QRect(p, QSize(1, 1));
+    return r;
+}
+
+// Plain Bresenham over every step from `from` to `to`, the end pixel
+// excluded, as the canvas paints a line.
+template <typename Plot> void walkLine(QPoint from, QPoint to, Plot plot)
+{
+    const long long x1 = to.x(), y1 = to.y();
+    const long long dx = std::llabs(x1 - from.x()), dy = -std::llabs(y1 - from.y());
+    const int sx = from.x() < x1 ? 1 : -1, sy = from.y() < y1 ? 1 : -1;
+    long long err = dx + dy, x = from.x(), y = from.y();
+    while (x != x1 || y != y1) {
+        plot(x, y);
+        const long long e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+// Row by row, as pixelsOf lists them.
+QList<QPoint> sorted(QList<QPoint> pixels)
+{
+    std::sort(pixels.begin(), pixels.end(),
+        [](QPoint a, QPoint b) { return std::pair(a.y(), a.x()) < std::pair(b.y(), b.x()); });
+    return pixels;
+}
+
+// The pixels of the plain walk that lie on a bitmap of the given size.
+QList<QPoint> walkedLine(QSize size, QPoint from, QPoint to)
+{
+    QList<QPoint> out;
+    walkLine(from, to, [&](long long x, long long y) {
+        if (x >= 0 && y >= 0 && x < size.width() && y < size.height())
+            out << QPoint(int(x), int(y));
+    });
+    return sorted(out);
+}
+
+// The same pixels told apart geometrically, for lines too long to walk: on
+// each column (each row for steep lines) from the start up to the end, the
+// end's excluded, the pixel nearest the true line; a tie goes towards the end.
+QList<QPoint> nearestLine(QSize size, QPoint from, QPoint to)
+{
+    const long long dx = qint64(to.x()) - from.x(), dy = qint64(to.y()) - from.y();
+    const bool steep = std::llabs(dy) > std::llabs(dx);
+    const long long major = std::llabs(steep ? dy : dx), minor = steep ? dx : dy;
+    const long long u0 = steep ? from.y() : from.x(), v0 = steep ? from.x() : from.y();
+    const int uStep = (steep ? dy : dx) > 0 ? 1 : -1;
+    QList<QPoint> out;
+    for (int u = 0; u < (steep ? size.height() : size.width()); ++u) {
+        const long long t = (u - u0) * uStep; // steps from the start
+        if (t < 0 || t >= major)
+            continue;
+        // |minor| * t / major, rounded half up.
+        const long long moved = (long long)((2 * __int128(std::llabs(minor)) * t + major) / (2 * __int128(major)));
+        const long long v = v0 + (minor < 0 ? -moved : moved);
+        const long long px = steep ? v : u, py = steep ? u : v;
+        if (px >= 0 && py >= 0 && px < size.width() && py < size.height())
+            out << QPoint(int(px), int(py));
+    }
+    return sorted(out);
+}
+
+bool sameBits(const QImage &a, const QImage &b)
+{
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * sizeof(QRgb)) != 0)
+            return false;
+    return true;
 }
 
 // A mixed figure, painted in the given colours.
@@ -77,6 +165,88 @@ private slots:
         QCOMPARE(pixelsOf(c, clBlack).size(), 10 + 40);
     }
 
+    void lineIsClippedToTheBitmapPixelForPixel_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<bool>("paints");
+
+        // From far outside through the bitmap, one row an octant.
+        QTest::newRow("flat, right and down") << QPoint(-1000003, 377) << QPoint(1000001, 623) << true;
+        QTest::newRow("flat, right and up") << QPoint(-700001, 900) << QPoint(700002, 100) << true;
+        QTest::newRow("flat, left and up") << QPoint(999999, 600) << QPoint(-1000000, 411) << true;
+        QTest::newRow("flat, left and down") << QPoint(800000, 50) << QPoint(-600000, 950) << true;
+        QTest::newRow("steep, down and right") << QPoint(300, -1000000) << QPoint(700, 1000003) << true;
+        QTest::newRow("steep, down and left") << QPoint(900, -800000) << QPoint(100, 800001) << true;
+        QTest::newRow("steep, up and left") << QPoint(650, 999983) << QPoint(351, -999990) << true;
+        QTest::newRow("steep, up and right") << QPoint(50, 600000) << QPoint(950, -600001) << true;
+        QTest::newRow("45 degrees") << QPoint(-500000, -499500) << QPoint(500000, 500500) << true;
+        QTest::newRow("a tie every other step") << QPoint(-1001, 100) << QPoint(999, 1100) << true;
+        QTest::newRow("a tie every other step, backwards") << QPoint(999, 1100) << QPoint(-1001, 100) << true;
+        QTest::newRow("only the corner pixel") << QPoint(-1000, 1000) << QPoint(1000, -1000) << true;
+        QTest::newRow("past the corner") << QPoint(-1000000, 999) << QPoint(999, -1000000) << false;
+        // Ends on the bitmap.
+        QTest::newRow("leaves flat") << QPoint(500, 500) << QPoint(1000000, 300017) << true;
+        QTest::newRow("leaves steep") << QPoint(123, 456) << QPoint(-999983, 3000000) << true;
+        QTest::newRow("comes in") << QPoint(-777777, 123457) << QPoint(400, 600) << true;
+        // Ends at the far ends of the int range.
+        QTest::newRow("across the int range, nearly level") << QPoint(INT_MIN, 123) << QPoint(INT_MAX, 876) << true;
+        QTest::newRow("across the int range, nearly upright") << QPoint(876, INT_MAX) << QPoint(123, INT_MIN) << true;
+        QTest::newRow("corner to corner") << QPoint(INT_MIN, INT_MIN) << QPoint(INT_MAX, INT_MAX) << true;
+        QTest::newRow("the other corners") << QPoint(INT_MIN, INT_MAX) << QPoint(INT_MAX, INT_MIN + 999) << true;
+        QTest::newRow("steep, from far left") << QPoint(-1000000000, INT_MIN) << QPoint(1000000999, INT_MAX) << true;
+        QTest::newRow("to the far corner") << QPoint(400, 140) << QPoint(INT_MAX, INT_MAX - 60) << true;
+        QTest::newRow("from the far corner") << QPoint(INT_MIN, INT_MIN / 3) << QPoint(400, 300) << true;
+    }
+
+    void lineIsClippedToTheBitmapPixelForPixel()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        QFETCH(bool, paints);
+        Canvas c;
+        c.MoveTo(from.x(), from.y());
+        c.LineTo(to.x(), to.y());
+        const QList<QPoint> painted = pixelsOf(c, clBlack);
+        const QSize size(c.width(), c.height());
+        // The plain walk where it is quick; the geometric rule, which the
+        // walk agrees with, for every line.
+        const long long steps = std::max(std::llabs(qint64(to.x()) - from.x()), std::llabs(qint64(to.y()) - from.y()));
+        if (steps <= 4000000)
+            QCOMPARE(painted, walkedLine(size, from, to));
+        QCOMPARE(painted, nearestLine(size, from, to));
+        QCOMPARE(painted.isEmpty(), !paints);
+        QCOMPARE(c.takeDirty(), boundsOf(painted));
+        QCOMPARE(c.penPos(), to);
+    }
+
+    void randomLinesMatchThePlainWalk()
+    {
+        std::mt19937 random(1234567);
+        std::uniform_int_distribution<int> coordinate(-3000, 4000);
+        Canvas c;
+        QImage reference = c.image().copy();
+        auto paint = [&](QPoint from, QPoint to, QRgb colour) {
+            c.setPenColor(colour);
+            c.MoveTo(from.x(), from.y());
+            c.LineTo(to.x(), to.y());
+            const QList<QPoint> walked = walkedLine(reference.size(), from, to);
+            for (QPoint p : walked)
+                reference.setPixel(p, colour);
+            return walked;
+        };
+        for (int n = 0; n < 3000; ++n) {
+            const QPoint from(coordinate(random), coordinate(random)), to(coordinate(random), coordinate(random));
+            const QList<QPoint> walked = paint(from, to, clBlack);
+            QVERIFY2(sameBits(c.image(), reference),
+                qPrintable(QStringLiteral("line %1,%2 %3,%4").arg(from.x()).arg(from.y()).arg(to.x()).arg(to.y())));
+            QCOMPARE(c.takeDirty(), boundsOf(walked));
+            paint(from, to, clWhite);
+            c.takeDirty();
+        }
+        QVERIFY(allWhite(c));
+    }
+
     void rectangleOutlineAndInside()
     {
         Canvas c;
@@ -91,6 +261,96 @@ private slots:
         QCOMPARE(c.pixel(399, 139), clRed);
         QCOMPARE(c.pixel(400, 140), clRed);
         QCOMPARE(pixelsOf(c, clBlue).size(), 12);
+    }
+
+    void rectangleWithFarCorners_data()
+    {
+        QTest::addColumn<QList<int>>("corners"); // x1, y1, x2, y2
+        QTest::newRow("no width at the int range's start") << QList<int>{INT_MIN, 10, INT_MIN, 20};
+        QTest::newRow("no height at the int range's start") << QList<int>{10, INT_MIN, 20, INT_MIN};
+        QTest::newRow("no width at the int range's end") << QList<int>{INT_MAX, 10, INT_MAX, 20};
+        QTest::newRow("over the whole int range") << QList<int>{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+        QTest::newRow("a band across, corners swapped") << QList<int>{INT_MAX, 10, INT_MIN, 20};
+        QTest::newRow("from far above") << QList<int>{100, INT_MIN, 200, 300};
+        QTest::newRow("to far below right") << QList<int>{990, 995, INT_MAX, INT_MAX};
+    }
+
+    void rectangleWithFarCorners()
+    {
+        QFETCH(QList<int>, corners);
+        Canvas c;
+        c.setPenColor(clBlue);
+        c.setBrushColor(clRed);
+        c.Rectangle(corners[0], corners[1], corners[2], corners[3]);
+        const qint64 left = std::min(corners[0], corners[2]), right = std::max<qint64>(corners[0], corners[2]) - 1;
+        const qint64 top = std::min(corners[1], corners[3]), bottom = std::max<qint64>(corners[1], corners[3]) - 1;
+        QList<QPoint> figure;
+        for (int y = 0; y < c.height(); ++y) {
+            for (int x = 0; x < c.width(); ++x) {
+                const bool inside = left <= x && x <= right && top <= y && y <= bottom;
+                const bool edge = x == left || x == right || y == top || y == bottom;
+                const QRgb expected = !inside ? clWhite : edge ? clBlue : clRed;
+                if (c.pixel(x, y) != expected)
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+                if (inside)
+                    figure << QPoint(x, y);
+            }
+        }
+        QCOMPARE(c.takeDirty(), boundsOf(figure));
+    }
+
+    void arcInAFarBox_data()
+    {
+        QTest::addColumn<QList<int>>("arguments");
+        QTest::addColumn<QList<QPoint>>("pixels");
+        // An ellipse reaching in from far left: its right end, 999, is so
+        // flat on the bitmap that it is one upright run of pixels.
+        QList<QPoint> column, upperHalf;
+        for (int y = 0; y < 1000; ++y) {
+            column << QPoint(999, y);
+            if (y <= 500)
+                upperHalf << QPoint(999, y);
+        }
+        QTest::newRow("ellipse from far left")
+            << QList<int>{INT_MIN, -1000000000, 1000, 1000000000, 0, 0, 0, 0} << column;
+        QTest::newRow("its arc through the right end")
+            << QList<int>{INT_MIN, -1000000000, 1000, 1000000000, 0, 500, 0, -500} << upperHalf;
+        QList<QPoint> row;
+        for (int x = 0; x < 1000; ++x)
+            row << QPoint(x, 499);
+        QTest::newRow("ellipse from far above, corners swapped")
+            << QList<int>{500 + 1000000000, 500, 500 - 1000000000, -2000000000 + 500, 0, 0, 0, 0} << row;
+        QTest::newRow("no width at the int range's start")
+            << QList<int>{INT_MIN, 0, INT_MIN, 100, 0, 0, 0, 0} << QList<QPoint>();
+        QTest::newRow("no height at the int range's start")
+            << QList<int>{0, INT_MIN, 100, INT_MIN, 0, 0, 0, 0} << QList<QPoint>();
+        QTest::newRow("whole int range") << QList<int>{INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0, 0, 0, 0}
+                                         << QList<QPoint>();
+    }
+
+    void arcInAFarBox()
+    {
+        QFETCH(QList<int>, arguments);
+        QFETCH(QList<QPoint>, pixels);
+        Canvas c;
+        const int *a = arguments.constData();
+        c.Arc(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+        QCOMPARE(pixelsOf(c, clBlack), sorted(pixels));
+        QVERIFY(pixels.isEmpty() || c.takeDirty().contains(boundsOf(pixels)));
+        // Painted again from the arc cache, in white, it leaves nothing.
+        c.setPenColor(clWhite);
+        c.Arc(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+        QVERIFY(allWhite(c));
+    }
+
+    void textAtTheEndOfTheIntRange()
+    {
+        Canvas c;
+        c.setBrushColor(clBlue);
+        c.TextOut(INT_MAX - 20, 10, QStringLiteral("beyond the int range"));
+        c.TextOut(INT_MIN, INT_MAX - 5, QStringLiteral("far away"));
+        QVERIFY(allWhite(c));
+        QVERIFY(c.takeDirty().isEmpty());
     }
 
     void arcRunsCounterClockwiseBetweenTheRays_data()
