@@ -63,9 +63,13 @@ QByteArray escaped(QString text)
     return text.toHtmlEscaped().toUtf8();
 }
 
+// Chords of a far arc stay this close to the curve, in canvas pixels.
+constexpr double FarArcTolerance = 0.01;
+
 } // namespace
 
-SvgSurface::SvgSurface(const QRect &area, const QString &title, const QFont &font) : VectorSurface(font)
+SvgSurface::SvgSurface(const QRect &area, const QString &title, const QFont &font)
+    : VectorSurface(font), m_area(QRectF(area).adjusted(-2, -2, 2, 2))
 {
     const QFontMetrics metrics(font);
     m_cellHeight = metrics.height();
@@ -88,7 +92,10 @@ SvgSurface::SvgSurface(const QRect &area, const QString &title, const QFont &fon
 
 void SvgSurface::LineTo(int x, int y)
 {
-    const QLineF stroke = strokeTo(x, y);
+    QLineF stroke = strokeTo(x, y);
+    // Readers lose their way on coordinates of some 2^31.
+    if (ReachesFar(stroke.p1(), stroke.p2(), m_area))
+        stroke = ClippedStroke(stroke, m_area);
     if (stroke.isNull())
         return;
     flushText();
@@ -108,6 +115,19 @@ void SvgSurface::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int
     flush();
     const double cx = box.center().x(), cy = box.center().y();
     const QByteArray stroke = "\" stroke=\"" + colour(m_pen) + "\"/>\n";
+    if (ReachesFar(box.topLeft(), box.bottomRight(), m_area)) {
+        // The part of a far ellipse the document shows, as polylines.
+        const auto pieces = ArcWithin(
+            box, PixelCentre(x3, y3), PixelCentre(x4, y4), x3 == x4 && y3 == y4, m_area, FarArcTolerance);
+        if (pieces.isEmpty())
+            return;
+        m_out += "<path d=\"";
+        for (const QPolygonF &piece : pieces)
+            for (qsizetype i = 0; i < piece.size(); ++i)
+                m_out += (i == 0 ? 'M' : 'L') + number(piece[i].x()) + ' ' + number(piece[i].y());
+        m_out += stroke;
+        return;
+    }
     if ((x3 == x4 && y3 == y4) || rx == 0 || ry == 0) {
         m_out += "<ellipse cx=\"" + number(cx) + "\" cy=\"" + number(cy) + "\" rx=\"" + number(rx) + "\" ry=\""
             + number(ry) + stroke;
@@ -140,9 +160,15 @@ void SvgSurface::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int
 
 void SvgSurface::Rectangle(int x1, int y1, int x2, int y2)
 {
-    const QRectF box = FigureBox(x1, y1, x2, y2);
+    QRectF box = FigureBox(x1, y1, x2, y2);
     if (box.width() < 0 || box.height() < 0)
         return;
+    // Cut down, the box keeps its edges beyond what is shown.
+    if (ReachesFar(box.topLeft(), box.bottomRight(), m_area)) {
+        box &= m_area;
+        if (box.isEmpty())
+            return;
+    }
     flush();
     m_out += "<rect x=\"" + number(box.x()) + "\" y=\"" + number(box.y()) + "\" width=\"" + number(box.width())
         + "\" height=\"" + number(box.height()) + "\" fill=\"#ffffff\" stroke=\"" + colour(m_pen) + "\"/>\n";
@@ -168,23 +194,29 @@ void SvgSurface::flushText()
     if (text.isEmpty())
         return;
     const int n = int(text.size());
+    const qint64 left = m_row.at.x(), advance = m_advance;
+    const QRectF cells(qreal(left), m_row.at.y(), qreal(advance) * n, m_cellHeight);
+    if (ReachesFar(cells.topLeft(), cells.bottomRight(), m_area) && !cells.intersects(m_area)) {
+        m_row.text.clear();
+        return;
+    }
     // The cells are opaque, as on the canvas. The row is one text, so that a
     // reader finds, selects and copies its words; a place per character,
     // blanks included, keeps each on its cell of the grid.
     m_out += "<rect x=\"" + QByteArray::number(m_row.at.x()) + "\" y=\"" + QByteArray::number(m_row.at.y())
-        + "\" width=\"" + QByteArray::number(m_advance * n) + "\" height=\"" + QByteArray::number(m_cellHeight)
+        + "\" width=\"" + QByteArray::number(advance * n) + "\" height=\"" + QByteArray::number(m_cellHeight)
         + "\" fill=\"#ffffff\" stroke=\"none\"/>\n<text xml:space=\"preserve\" fill=\"" + colour(m_row.colour)
         + "\" stroke=\"none\" x=\"";
     for (int i = 0; i < n; ++i) {
         if (i > 0)
             m_out += ' ';
-        m_out += QByteArray::number(m_row.at.x() + m_advance * i);
+        m_out += QByteArray::number(left + advance * i);
         // A character beyond the basic plane is two units on two cells but
         // one character of the text: one place, at its first cell.
         if (text[i].isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate())
             ++i;
     }
-    m_out += "\" y=\"" + QByteArray::number(m_row.at.y() + m_ascent) + "\">" + escaped(text) + "</text>\n";
+    m_out += "\" y=\"" + QByteArray::number(qint64(m_row.at.y()) + m_ascent) + "\">" + escaped(text) + "</text>\n";
     m_row.text.clear();
 }
 

@@ -401,6 +401,21 @@ void TestVector::svgMatchesCanvas_data()
         name(l, 0, "Petrov Ivan", "checks the order");
         place(l, 1, 100, 250, 110, 70);
     });
+    // Allowed values that reach some 2^31 pixels away: what lies on the
+    // canvas is drawn as there, the rest is cut off rather than written.
+    QTest::newRow("arches reaching the ends of the int range") << "O O P | 0>2 1>2" << LevelEdit([](list &l) {
+        place(l, 0, 60, 60, 110, 70);
+        place(l, 1, 60, 300, 110, 70);
+        place(l, 2, 400, 150, 150, 72);
+        l.ArchSlots[0].FirstShiftX = -2147483647;
+        l.ArchSlots[0].FirstShiftY = 2147483647;
+        l.ArchSlots[1].FirstShiftX = 2147483647;
+        l.ArchSlots[1].FirstShiftY = -1000000007;
+    });
+    QTest::newRow("a process reaching far to the right") << "P O" << LevelEdit([](list &l) {
+        place(l, 0, 300, 300, 2000000001, 80);
+        place(l, 1, 60, 60, 110, 70);
+    });
     // A long row shows a reader that strays from the grid; blanks keep
     // their cells, at the ends too.
     QTest::newRow("long rows with blanks") << "P O" << LevelEdit([](list &l) {
