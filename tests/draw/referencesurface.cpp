@@ -1,5 +1,7 @@
 #include "referencesurface.h"
 
+#include "../common/referenceline.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -20,24 +22,7 @@ void ReferenceSurface::plot(int x, int y, QRgb c)
 
 void ReferenceSurface::LineTo(int x1, int y1)
 {
-    // Bresenham from the pen position, the end pixel excluded.
-    const int x0 = m_penPos.x(), y0 = m_penPos.y();
-    const long long dx = std::llabs(qint64(x1) - x0), dy = -std::llabs(qint64(y1) - y0);
-    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    long long err = dx + dy;
-    int x = x0, y = y0;
-    while (x != x1 || y != y1) {
-        plot(x, y, m_pen);
-        const long long e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
+    ReferenceLine(m_penPos, QPoint(x1, y1), [&](long long x, long long y) { plot(int(x), int(y), m_pen); });
     m_penPos = QPoint(x1, y1);
 }
 

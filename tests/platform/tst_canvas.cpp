@@ -1,3 +1,4 @@
+#include "../common/referenceline.h"
 #include "platform/canvas.h"
 #include "platform/error.h"
 
@@ -44,28 +45,6 @@ QRect boundsOf(const QList<QPoint> &pixels)
     return r;
 }
 
-// Plain Bresenham over every step from `from` to `to`, the end pixel
-// excluded, as the canvas paints a line.
-template <typename Plot> void walkLine(QPoint from, QPoint to, Plot plot)
-{
-    const long long x1 = to.x(), y1 = to.y();
-    const long long dx = std::llabs(x1 - from.x()), dy = -std::llabs(y1 - from.y());
-    const int sx = from.x() < x1 ? 1 : -1, sy = from.y() < y1 ? 1 : -1;
-    long long err = dx + dy, x = from.x(), y = from.y();
-    while (x != x1 || y != y1) {
-        plot(x, y);
-        const long long e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
-}
-
 // Row by row, as pixelsOf lists them.
 QList<QPoint> sorted(QList<QPoint> pixels)
 {
@@ -78,7 +57,7 @@ QList<QPoint> sorted(QList<QPoint> pixels)
 QList<QPoint> walkedLine(QSize size, QPoint from, QPoint to)
 {
     QList<QPoint> out;
-    walkLine(from, to, [&](long long x, long long y) {
+    ReferenceLine(from, to, [&](long long x, long long y) {
         if (x >= 0 && y >= 0 && x < size.width() && y < size.height())
             out << QPoint(int(x), int(y));
     });
