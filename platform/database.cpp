@@ -53,12 +53,12 @@ Header readHeader(const QString &path)
     return h;
 }
 
-// The engine's result code, without the extended part.
-int primaryCode(const QSqlError &e)
+// The engine's extended result code; its low byte is the primary one.
+int resultCode(const QSqlError &e)
 {
     bool ok = false;
     const int code = e.nativeErrorCode().toInt(&ok);
-    return ok ? code & 0xff : -1;
+    return ok ? code : -1;
 }
 
 // Why a file could not be opened or its schema read: the classic text
@@ -66,8 +66,18 @@ int primaryCode(const QSqlError &e)
 QString openFailure(const QString &path, const QSqlError &e)
 {
     enum { Busy = 5, Locked = 6, ReadOnly = 8, Corrupt = 11, NotADatabase = 26 };
+    enum { ReadOnlyRollback = ReadOnly | 3 << 8, ReadOnlyDirectory = ReadOnly | 6 << 8 };
     const QString engine = messageOf(e);
-    switch (primaryCode(e)) {
+    const int code = resultCode(e);
+    if (code == ReadOnlyRollback)
+        return QStringLiteral("Cannot read '%1': %2. An interrupted write left a journal beside it that must be "
+                              "rolled back first, which needs a connection that may write: open it with Load.")
+            .arg(path, engine);
+    if (code == ReadOnlyDirectory)
+        return QStringLiteral("Cannot read '%1': %2. The file keeps a write-ahead log, whose shared-memory file "
+                              "must lie beside it, and its folder may not be written.")
+            .arg(path, engine);
+    switch (code & 0xff) {
     case NotADatabase:
         return QStringLiteral("Unrecognized database format '%1'.").arg(path);
     case Busy:
@@ -76,9 +86,6 @@ QString openFailure(const QString &path, const QSqlError &e)
                               "finished.")
             .arg(path, engine);
     case ReadOnly:
-        return QStringLiteral("Cannot read '%1': %2. An interrupted write left a journal beside it that must be "
-                              "rolled back first, which needs a connection that may write: open it with Load.")
-            .arg(path, engine);
     case Corrupt:
         return QStringLiteral("Cannot read '%1': %2.").arg(path, engine);
     default:
@@ -196,31 +203,38 @@ void Connection::Open()
     // read-write connection that refuses every change reads the same and
     // lets the engine clean up; where it cannot open, only reading is left.
     const bool queryOnly = m_readOnly && header.writeAheadLog && QFileInfo(path).isWritable();
+    QString failure = attach(path, m_readOnly && !queryOnly, queryOnly);
+    if (!failure.isEmpty() && queryOnly)
+        failure = attach(path, true, false);
+    if (!failure.isEmpty())
+        throw Error(failure);
+    m_open = true;
+}
+
+QString Connection::attach(const QString &path, bool readOnly, bool queryOnly)
+{
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(path);
     QStringList options{QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeout)};
-    if (m_readOnly && !queryOnly)
+    if (readOnly)
         options << QStringLiteral("QSQLITE_OPEN_READONLY");
     db.setConnectOptions(options.join(QLatin1Char(';')));
-    auto refuse = [&](const QString &message) {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-        throw Error(message);
-    };
-    if (!db.open())
-        refuse(openFailure(path, db.lastError()));
-    // The header can lie; reading the schema proves the file.
     QString failure;
-    {
+    if (!db.open()) {
+        failure = openFailure(path, db.lastError());
+    } else {
+        // The header can lie; reading the schema proves the file.
         QSqlQuery probe(db);
         if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")) || !probe.next()
             || (queryOnly && !probe.exec(QStringLiteral("pragma query_only = 1"))))
             failure = openFailure(path, probe.lastError());
     }
-    if (!failure.isEmpty())
-        refuse(failure);
-    m_open = true;
+    if (!failure.isEmpty()) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    return failure;
 }
 
 void Connection::Close()

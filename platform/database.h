@@ -63,6 +63,9 @@ public:
 private:
     friend class Query;
     struct Statement;
+    // Adds the engine's connection and proves the file by reading its
+    // schema; answers why not, having removed it again, or nothing.
+    QString attach(const QString &path, bool readOnly, bool queryOnly);
     // Prepared on first use, kept until a statement may change the tables.
     Statement &statement(const QString &text);
     void forgetStatements();
