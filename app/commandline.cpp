@@ -32,7 +32,8 @@ const char usage[] = "Usage: procmodeler [--new-database FILE | --export MODEL O
                      "                       written. Refuses a file in OUTDIR that is a link,\n"
                      "                       not a plain file, or MODEL itself. Level pictures\n"
                      "                       of an earlier export that this one does not replace\n"
-                     "                       are kept and counted on stderr.\n"
+                     "                       are kept and counted on stderr, and so are rows of\n"
+                     "                       MODEL that have no place in the model.\n"
                      "  -h, --help           Show this help and exit.\n";
 
 void note(const QString &message)
