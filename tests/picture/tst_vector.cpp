@@ -339,6 +339,17 @@ QSizeF svgSize(const QString &path)
     return QSizeF(pixels(QLatin1String("width")), pixels(QLatin1String("height")));
 }
 
+// The level written as an SVG file in dir, as an export writes the root;
+// empty when dir could not be made.
+QString writtenSvg(const list &level, const QTemporaryDir &dir)
+{
+    if (!dir.isValid())
+        return QString();
+    const QString path = dir.filePath(QStringLiteral("level.svg"));
+    WriteLevelSvg(level, QStringLiteral("Диаграмма А0"), path);
+    return path;
+}
+
 } // namespace
 
 void TestVector::svgMatchesCanvas_data()
@@ -437,9 +448,8 @@ void TestVector::svgMatchesCanvas()
     const auto level = makeLevel(model, edit);
     const LevelPicture picture(*level);
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("level.svg");
-    WriteLevelSvg(*level, "Диаграмма А0", path);
+    const QString path = writtenSvg(*level, dir);
+    QVERIFY(!path.isEmpty());
 
     // One unit a canvas pixel: drawn at the size the file gives itself, with
     // a view box of that size, it is as large as the canvas picture.
@@ -464,9 +474,8 @@ void TestVector::svgMatchesCanvasInLibrsvg()
     const auto level = makeLevel(model, edit);
     const LevelPicture picture(*level);
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("level.svg");
-    WriteLevelSvg(*level, "Диаграмма А0", path);
+    const QString path = writtenSvg(*level, dir);
+    QVERIFY(!path.isEmpty());
     QString error;
     const QImage vector = rsvgRendered(path, error);
     QVERIFY2(!vector.isNull(), qPrintable(error));
@@ -579,9 +588,8 @@ void TestVector::straightLinesLandOnPixels()
     const auto level = makeLevel(model, edit);
     const LevelPicture picture(*level);
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("level.svg");
-    WriteLevelSvg(*level, "Диаграмма А0", path);
+    const QString path = writtenSvg(*level, dir);
+    QVERIFY(!path.isEmpty());
     QSvgRenderer svg(path);
     const QImage vector = rendered(svg, picture.area().size());
     const QPoint origin = picture.area().topLeft();
@@ -765,9 +773,8 @@ void TestVector::rowIsOneText()
         ::name(l, 0, name);
     });
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("level.svg");
-    WriteLevelSvg(*level, "Диаграмма А0", path);
+    const QString path = writtenSvg(*level, dir);
+    QVERIFY(!path.isEmpty());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray contents = file.readAll();
