@@ -114,7 +114,8 @@ std::optional<int> RunCommandLine(int argc, char **argv)
             QCoreApplication app(argc, argv);
             try {
                 CreateModelDatabase(file);
-                std::printf("%s\n", QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()).toLocal8Bit().constData());
+                std::printf(
+                    "%s\n", QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()).toLocal8Bit().constData());
             } catch (const platform::Error &e) {
                 return fail(e.message());
             }

@@ -68,7 +68,8 @@ void CreateModelDatabase(const QString &path)
     const QStringList made = missingFolders(path);
     if (!made.isEmpty() && !QDir().mkpath(made.first())) {
         removeFolders(made);
-        throw platform::Error(QStringLiteral("Cannot create %1: the folder %2 cannot be made.").arg(path, made.first()));
+        throw platform::Error(
+            QStringLiteral("Cannot create %1: the folder %2 cannot be made.").arg(path, made.first()));
     }
     QFile file(path);
     // NewOnly fails when the path exists, even if it appeared a moment ago.

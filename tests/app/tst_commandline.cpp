@@ -117,8 +117,10 @@ private slots:
     {
         QTest::addColumn<QString>("file"); // under the test's own folder
         QTest::addColumn<QString>("message");
-        QTest::newRow("name too long") << "kept/new/deeper/" + QString(300, QLatin1Char('n')) + ".db" << "Cannot create";
-        QTest::newRow("a plain file on the way") << "kept/plain.txt/new/m.db" << "Cannot create";
+        QTest::newRow("name too long") << "kept/new/deeper/" + QString(300, QLatin1Char('n')) + ".db"
+                                       << "Cannot create";
+        QTest::newRow("a plain file on the way") << "kept/plain.txt/new/m.db"
+                                                 << "Cannot create";
     }
 
     void aFileThatCannotBeMadeLeavesNoNewFolders()

@@ -445,7 +445,8 @@ void TestDbView::aLineAcrossABoxIsDrawnOverIt()
     QCOMPARE(Form6->state().BoxWidth, 36);
     const QImage img = drawing();
     for (int x = 57; x < 93; ++x)
-        QVERIFY2(img.pixel(x, 142) == Black, qPrintable(QStringLiteral("(%1, 142) is %2").arg(x).arg(img.pixel(x, 142), 8, 16)));
+        QVERIFY2(img.pixel(x, 142) == Black,
+            qPrintable(QStringLiteral("(%1, 142) is %2").arg(x).arg(img.pixel(x, 142), 8, 16)));
     // Only that row of the band is the line's: the rest keeps its fill.
     QCOMPARE(img.pixel(90, 141), Yellow);
     QCOMPARE(img.pixel(90, 143), Yellow);

@@ -633,8 +633,8 @@ private slots:
         Form5->Edit2->setText(QStringLiteral("Sites"));
         const QStringList typed{"Town", "varchar", "12", "Sites"};
         const auto shown = [] {
-            return QStringList{Form5->Edit1->text(), Form5->ComboBox1->currentText(), Form5->Edit3->text(),
-                Form5->Edit2->text()};
+            return QStringList{
+                Form5->Edit1->text(), Form5->ComboBox1->currentText(), Form5->Edit3->text(), Form5->Edit2->text()};
         };
 
         open(f.make(Object, 500, 300));

@@ -115,7 +115,8 @@ private slots:
             return;
         }
         QCOMPARE(f.messages.size(), 1);
-        QVERIFY2(f.messages[0].contains(id) && f.messages[0].contains(QStringLiteral("дочерн")), qPrintable(f.messages[0]));
+        QVERIFY2(
+            f.messages[0].contains(id) && f.messages[0].contains(QStringLiteral("дочерн")), qPrintable(f.messages[0]));
         QVERIFY(f.canvasShowsModel());
     }
 
