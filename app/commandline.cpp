@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QString>
 
@@ -19,7 +20,9 @@ const char usage[] = "Usage: procmodeler [--new-database FILE | --export MODEL O
                      "\n"
                      "Options:\n"
                      "  --new-database FILE  Make FILE a new, empty model database and exit.\n"
-                     "                       An existing FILE is refused and left untouched.\n"
+                     "                       Missing folders above FILE are made; prints the\n"
+                     "                       path of the file made. An existing FILE is refused\n"
+                     "                       and left untouched.\n"
                      "                       Open it in the editor with \"Load\", then \"Save\".\n"
                      "  --export MODEL OUTDIR\n"
                      "                       Read the model database MODEL (without changing it)\n"
@@ -111,6 +114,8 @@ std::optional<int> RunCommandLine(int argc, char **argv)
             QCoreApplication app(argc, argv);
             try {
                 CreateModelDatabase(file);
+                std::printf(
+                    "%s\n", QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()).toLocal8Bit().constData());
             } catch (const platform::Error &e) {
                 return fail(e.message());
             }

@@ -134,10 +134,13 @@ void TForm5::FormInit()
 {
     // What the database holds is read first: when it cannot be read, the
     // designer stays as it was and does not open.
-    const QStringList tables = tableNames();
+    QStringList tables = tableNames();
     if (tables.isEmpty())
         throw platform::Error(QStringLiteral("List index out of bounds (0): the database holds no table."));
-    const QString first = tables.first();
+    // The model's own tables are dropped and made again by every save: a
+    // key into them would lead nowhere.
+    tables.removeIf(IsModelTable);
+    const QString first = tables.value(0);
     const bool listFields = first.compare(QStringLiteral("0")) > 0;
     const QStringList fields = listFields ? fieldNames(first) : QStringList();
 
@@ -208,9 +211,15 @@ void TForm5::Button2Click()
     if (!DesignedSlot)
         return;
     const QString table = Edit2->text();
-    for (int i = 0; i < ListBox1->count(); ++i)
-        if (SameName(table, ListBox1->item(i)->text()))
-            return;
+    bool taken = IsModelTable(table);
+    for (int i = 0; !taken && i < ListBox1->count(); ++i)
+        taken = SameName(table, ListBox1->item(i)->text());
+    if (taken) {
+        platform::seams().messageBox(
+            QStringLiteral("The table name \"%1\" is not accepted: the database already holds a table of that name.")
+                .arg(table));
+        return;
+    }
     if (m_model.TableCount >= MaxTableSlots) {
         platform::seams().messageBox(
             QStringLiteral("The model holds at most %1 designed tables: \"%2\" is not created.").arg(MaxTableSlots).arg(table));

@@ -10,6 +10,14 @@ bool SameName(const QString &a, const QString &b)
     return QString::localeAwareCompare(a.toLower(), b.toLower()) == 0;
 }
 
+bool IsModelTable(const QString &name)
+{
+    for (const char *table : {"Objects", "Arches", "Relations"})
+        if (name.compare(QLatin1String(table), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 int TypeIndex(const QString &text)
 {
     for (int i = 0; i < int(TypeNames.size()); ++i)

@@ -23,6 +23,10 @@ struct DesignedField
 // included), then by the locale's comparison.
 bool SameName(const QString &a, const QString &b);
 
+// One of the tables the model itself is stored in (Objects, Arches,
+// Relations), in any letter case as SQLite names match.
+bool IsModelTable(const QString &name);
+
 // The entry of TypeNames a typed or chosen type text stands for, letter case
 // aside; -1 for any other text.
 int TypeIndex(const QString &text);

@@ -85,8 +85,11 @@ void ElementCommands::deleteProcess()
 {
     const body *e = m_context.selectedElement();
     // A decomposed process owns its child level, which must keep its owner.
-    if (e && e->Decomposed)
+    if (e && e->Decomposed) {
+        m_context.window.tellUser(
+            QStringLiteral("Процесс %1 не удаляется: у него есть дочерняя диаграмма.").arg(e->ID));
         return;
+    }
     deleteSelected();
 }
 

@@ -33,6 +33,7 @@ private slots:
         const Result r = run({QStringLiteral("--new-database"), file});
         QCOMPARE(r.code, 0);
         QCOMPARE(r.err, QString());
+        QCOMPARE(r.out, QDir::toNativeSeparators(file) + QLatin1Char('\n'));
         QCOMPARE(RowsOf(file, QStringLiteral("Objects")), QStringList{});
         OpenedModel opened = OpenModel(file);
         QVERIFY(opened.model.empty());
@@ -74,6 +75,7 @@ private slots:
         QVERIFY(r.code != 0);
         QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
         QVERIFY2(r.err.contains(QLatin1String("already exists")), qPrintable(r.err));
+        QCOMPARE(r.out, QString());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
         QCOMPARE(QFileInfo(file).lastModified(), modified);
@@ -84,7 +86,6 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
         QTest::newRow("no file") << QStringList{"--new-database"} << "needs a FILE";
-        QTest::newRow("no folder") << QStringList{"--new-database", "/no/such/folder/m.db"} << "Cannot create";
     }
 
     void badUseIsRefused()
@@ -94,7 +95,48 @@ private slots:
         const Result r = run(arguments);
         QVERIFY(r.code != 0);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
-        QVERIFY(!QFileInfo::exists(QStringLiteral("/no/such/folder/m.db")));
+    }
+
+    // The folders a new file needs are made as mkdir -p makes them, and the
+    // file made is named on stdout.
+    void newDatabaseMakesTheMissingFolders()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("models/2026 год/orders.db"));
+        const Result r = run({QStringLiteral("--new-database"), file});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.out, QDir::toNativeSeparators(file) + QLatin1Char('\n'));
+        OpenedModel opened = OpenModel(file);
+        QVERIFY(opened.model.empty());
+        QVERIFY(opened.fileEmpty);
+    }
+
+    // A file that cannot be made leaves no folder made for it, and the
+    // folders that were there before stay.
+    void aFileThatCannotBeMadeLeavesNoNewFolders_data()
+    {
+        QTest::addColumn<QString>("file"); // under the test's own folder
+        QTest::addColumn<QString>("message");
+        QTest::newRow("name too long") << "kept/new/deeper/" + QString(300, QLatin1Char('n')) + ".db"
+                                       << "Cannot create";
+        QTest::newRow("a plain file on the way") << "kept/plain.txt/new/m.db"
+                                                 << "Cannot create";
+    }
+
+    void aFileThatCannotBeMadeLeavesNoNewFolders()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        const QString root = m_dir.filePath(QStringLiteral("refused-%1").arg(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/kept")));
+        writeFile(root + QStringLiteral("/kept/plain.txt"), "notes\n");
+        const auto before = snapshot(root);
+
+        const Result r = run({QStringLiteral("--new-database"), root + QLatin1Char('/') + file});
+        QVERIFY(r.code != 0);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+        QCOMPARE(snapshot(root), before);
     }
 
     void exportWritesEveryLevelAndLeavesTheModelAsItWas()

@@ -135,6 +135,7 @@ private slots:
     void appendsOutlineOnEveryShow();
     void leavesMemoAloneWithoutTables();
     void redrawingDropsOldLines();
+    void aLineAcrossABoxIsDrawnOverIt();
     void seedComesFromTheSeam();
 
 private:
@@ -426,6 +427,29 @@ void TestDbView::redrawingDropsOldLines()
     QCOMPARE(img.pixel(55, 55), White);
     QCOMPARE(boxFault(img, 57, 93, 10, {"Room", "ID", "Dept"}, {Grey, Yellow, White}), QString());
     QCOMPARE(paintedOutside(img, boxes), 0);
+}
+
+// The "across a middle row" route of routesKeyLines, through the window:
+// Shop.ID (43, 142) runs straight along row 1 to Tag, through the ID band
+// of Item (x 57..92). The line is drawn over that band, not hidden by it.
+void TestDbView::aLineAcrossABoxIsDrawnOverIt()
+{
+    platform::seams().randomSeed = [] { return 3u; };
+    const QStringList names{"Dept", "Room", "Desk", "Shop", "Item", "Tag", "Log"};
+    for (int i = 0; i < names.size(); ++i)
+        designTable(i, names[i], {"ID", "Name", "Code"});
+    addKey(*Form1->RootLevel->ElementSlots[3].Element, 0, "Tag.Name");
+
+    Form1->Button10->click();
+
+    QCOMPARE(Form6->state().BoxWidth, 36);
+    const QImage img = drawing();
+    for (int x = 57; x < 93; ++x)
+        QVERIFY2(img.pixel(x, 142) == Black,
+            qPrintable(QStringLiteral("(%1, 142) is %2").arg(x).arg(img.pixel(x, 142), 8, 16)));
+    // Only that row of the band is the line's: the rest keeps its fill.
+    QCOMPARE(img.pixel(90, 141), Yellow);
+    QCOMPARE(img.pixel(90, 143), Yellow);
 }
 
 // A key from the first column to the last of one row: the seed may move

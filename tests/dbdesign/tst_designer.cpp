@@ -185,9 +185,7 @@ private slots:
         QCOMPARE(gridRows(), QStringList{"ID|int|4|Internal"});
         QCOMPARE(Form5->StringGrid1->Row(), 1);
         QCOMPARE(entries(Form5->Items), QStringList{"ID"});
-        QStringList listed = entries(Form5->ListBox1);
-        listed.sort();
-        QCOMPARE(listed, tablesOf(m_file));
+        QCOMPARE(entries(Form5->ListBox1), QStringList{"Depts"});
         const QString first = entries(Form5->ListBox1).first();
         QCOMPARE(Form5->Label5->text(), QStringLiteral("Fields in DB ") + first);
         QCOMPARE(entries(Form5->ListBox2), Form1->ADOConnection1.GetFieldNames(first));
@@ -336,6 +334,7 @@ private slots:
         QTest::newRow("same letters") << "Depts";
         QTest::newRow("other letter case") << "depts";
         QTest::newRow("a model table") << "OBJECTS";
+        QTest::newRow("another model table") << "relations";
     }
 
     void createTableRefusesAListedName()
@@ -346,13 +345,65 @@ private slots:
         const QStringList before = tablesOf(m_file);
         Form5->Edit2->setText(name);
         Form5->Button2->click();
-        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages.first().contains(QStringLiteral("\"%1\"").arg(name)), qPrintable(f.messages.first()));
         QVERIFY(Form5->isVisible());
+        QCOMPARE(Form5->Edit2->text(), name);
         QCOMPARE(tablesOf(m_file), before);
         QCOMPARE(ColumnsOf(m_file, "Depts"), (QStringList{"ID int", "Name varchar(40)"}));
         QCOMPARE(Form1->TableCount, 0);
         QCOMPARE(Form1->SelectedSlot->Element->TableMade, 0);
         QCOMPARE(gridRows().size(), 2);
+    }
+
+    // The tables the model is saved in are not key targets, whatever the
+    // letter case the file gives them.
+    void theModelsOwnTablesAreNotListed_data()
+    {
+        QTest::addColumn<bool>("otherCase");
+        QTest::newRow("as a save makes them") << false;
+        QTest::newRow("other letter case") << true;
+    }
+
+    void theModelsOwnTablesAreNotListed()
+    {
+        QFETCH(bool, otherCase);
+        if (otherCase) {
+            m_file = m_dir.filePath(QStringLiteral("cased-%1.db").arg(m_count));
+            QStringList statements;
+            for (const QString &statement : TableStatements())
+                if (statement.startsWith(QLatin1String("Create")))
+                    statements << QString(statement)
+                                      .replace(QLatin1String("Objects"), QLatin1String("OBJECTS"))
+                                      .replace(QLatin1String("Arches"), QLatin1String("arches"));
+            statements << QStringLiteral("create table Depts(ID int, Name varchar(40))")
+                       << QStringLiteral("create table ArchesOld(Ref int)");
+            ExecOn(m_file, statements);
+            QVERIFY(tablesOf(m_file).contains(QStringLiteral("OBJECTS")));
+        } else {
+            ExecOn(m_file, {QStringLiteral("create table ArchesOld(Ref int)")});
+        }
+        openOnNewObject();
+        QStringList listed = entries(Form5->ListBox1);
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"ArchesOld", "Depts"}));
+        const QString first = entries(Form5->ListBox1).first();
+        QCOMPARE(Form5->Label5->text(), QStringLiteral("Fields in DB ") + first);
+        QCOMPARE(entries(Form5->ListBox2), Form1->ADOConnection1.GetFieldNames(first));
+    }
+
+    // A file holding only the model still opens the designer: a table
+    // without keys needs no table to point to.
+    void aFileWithOnlyTheModelOpensWithEmptyLists()
+    {
+        ExecOn(m_file, {QStringLiteral("drop table Depts")});
+        openOnNewObject();
+        QCOMPARE(Form5->ListBox1->count(), 0);
+        QCOMPARE(Form5->ListBox2->count(), 0);
+        Form5->Edit2->setText(QStringLiteral("Staff"));
+        Form5->Button2->click();
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        QVERIFY(tablesOf(m_file).contains(QStringLiteral("Staff")));
     }
 
     // Nothing a user types can end the quoting of a name or the size of a
@@ -510,6 +561,7 @@ private slots:
 
     void foreignKeys()
     {
+        ExecOn(m_file, {QStringLiteral("create table Sites(ID int, Town varchar(20))")});
         openOnNewObject();
         body &e = *Form5->DesignedSlot->Element;
         addField("Age", "int", "4");
@@ -538,9 +590,9 @@ private slots:
         Form5->Button3->click();
         Form5->ListBox2->setCurrentRow(1);
         Form5->Button3->click();
-        pickTable("Objects");
+        pickTable("Sites");
         Form5->Button3->click();
-        const QStringList four{"Depts.ID", "Depts.ID", "Depts.Name", "Objects.ID"};
+        const QStringList four{"Depts.ID", "Depts.ID", "Depts.Name", "Sites.ID"};
         QCOMPARE(entries(Form5->ListBox3), four);
         Form5->Button3->click();
         QCOMPARE(e.ForeignKeyCounts[2], 4);
@@ -567,6 +619,31 @@ private slots:
         QVERIFY2(f.messages.first().contains(QStringLiteral("List index out of bounds")), qPrintable(f.messages.first()));
         QCOMPARE(Form5->DesignedSlot->Element->ForeignKeyCounts[1], 0);
         QCOMPARE(gridRows().last(), QStringLiteral("Dept|int|4|"));
+    }
+
+    // What was typed last stays for the next design, whether the last one
+    // was abandoned or made.
+    void theEntriesStayFromOneOpeningToTheNext()
+    {
+        loadModelFile();
+        open(f.make(Object, 200, 300));
+        Form5->Edit1->setText(QStringLiteral("Town"));
+        Form5->ComboBox1->setCurrentText(QStringLiteral("varchar"));
+        Form5->Edit3->setText(QStringLiteral("12"));
+        Form5->Edit2->setText(QStringLiteral("Sites"));
+        const QStringList typed{"Town", "varchar", "12", "Sites"};
+        const auto shown = [] {
+            return QStringList{
+                Form5->Edit1->text(), Form5->ComboBox1->currentText(), Form5->Edit3->text(), Form5->Edit2->text()};
+        };
+
+        open(f.make(Object, 500, 300));
+        QCOMPARE(shown(), typed);
+        Form5->Button2->click();
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        QVERIFY(!Form5->isVisible());
+        open(f.make(Object, 200, 600));
+        QCOMPARE(shown(), typed);
     }
 
     void keysOfAnAbandonedDesignAreClearedAtTheNextOpening()

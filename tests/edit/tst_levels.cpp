@@ -87,6 +87,39 @@ private slots:
         QVERIFY(f.canvasShowsModel());
     }
 
+    // "Удалить" on a process that owns a level would orphan that level: it
+    // is refused, and the user is told why rather than left with a dead item.
+    void deletingADecomposedProcessIsRefusedAloud_data()
+    {
+        QTest::addColumn<bool>("decomposed");
+        QTest::newRow("decomposed") << true;
+        QTest::newRow("plain") << false;
+    }
+
+    void deletingADecomposedProcessIsRefusedAloud()
+    {
+        QFETCH(bool, decomposed);
+        Form1->Button1->click();
+        const QString id = f.element(0).ID;
+        if (decomposed) {
+            f.menuChoices = {"Decompose"};
+            f.rightClick(175, 140);
+            Form1->Button3->click();
+        }
+
+        f.menuChoices = {"DeleteProcess"};
+        f.rightClick(175, 140);
+        QCOMPARE(f.level().ElementSlots[0].Used, decomposed ? 1 : 0);
+        if (!decomposed) {
+            QVERIFY(f.messages.isEmpty());
+            return;
+        }
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(
+            f.messages[0].contains(id) && f.messages[0].contains(QStringLiteral("дочерн")), qPrintable(f.messages[0]));
+        QVERIFY(f.canvasShowsModel());
+    }
+
 private:
     EditFixture f;
 };
