@@ -25,6 +25,7 @@ enum class OpenMode { ReadWrite, ReadOnly };
 OpenedModel OpenModel(const QString &path, OpenMode mode = OpenMode::ReadWrite,
     const TableSnapshot::TableRead &tableRead = {});
 
-// Makes a new model database: the three tables of a stored model, no rows.
-// Refuses a path that exists; never writes over a file.
+// Makes a new model database: the three tables of a stored model, no rows,
+// and the folders on its path that are missing (removed again when the
+// file cannot be made). Refuses a path that exists; never writes over a file.
 void CreateModelDatabase(const QString &path);
