@@ -1,5 +1,7 @@
 #include "edit/elementcommands.h"
 
+#include <algorithm>
+
 namespace {
 
 QString levelFullText()
@@ -7,15 +9,27 @@ QString levelFullText()
     return QStringLiteral("На этом уровне уже %1 элементов: новый элемент не помещается.").arg(MaxElements);
 }
 
-// ID of a new process or object already placed on the level: it counts the
-// elements of its kind there, itself included.
-QString newElementID(const list &level, ElementKind kind)
+// ID of a new process or object already placed in slot: the number the next
+// save gives it, unless an element of its kind on the level shows that
+// number already (a deletion before it left its ID behind the save's
+// numbering); then the number after the highest one shown, which no element
+// of the kind has. Shown IDs never repeat within a kind.
+QString newElementID(const list &level, int slot)
 {
-    int count = 0;
-    for (const ElementSlot &slot : level.ElementSlots)
-        if (slot.Used && slot.Element->Kind == kind)
-            ++count;
-    return ElementID(level.LevelID, count);
+    const ElementKind kind = level.ElementSlots[slot].Element->Kind;
+    const int ordinal = Ordinal(level, slot);
+    const QString id = ElementID(level.LevelID, ordinal);
+    bool taken = false;
+    int highest = 0;
+    for (int i = 0; i < MaxElements; ++i) {
+        const ElementSlot &s = level.ElementSlots[i];
+        if (i == slot || !s.Used || s.Element->Kind != kind)
+            continue;
+        taken = taken || s.Element->ID == id;
+        const QString &shown = s.Element->ID;
+        highest = std::max(highest, QStringView(shown).sliced(shown.lastIndexOf(QLatin1Char('.')) + 1).toInt());
+    }
+    return taken ? ElementID(level.LevelID, highest + 1) : id;
 }
 
 } // namespace
@@ -41,7 +55,7 @@ void ElementCommands::create(ElementKind kind, int switchNum)
     if (kind == Switch)
         e.SwitchNum = switchNum; // a switch gets no ID
     else
-        e.ID = newElementID(level, kind);
+        e.ID = newElementID(level, *i);
     m_context.drawLevel(Normal);
 }
 

@@ -3,6 +3,8 @@
 #include "draw/draw.h"
 #include "draw/geometry.h"
 
+#include <array>
+
 using platform::MouseButton;
 
 namespace {
@@ -18,8 +20,26 @@ void PointerController::selectSlot(int i)
 {
     list &level = m_context.level();
     m_context.diagram.SelectedSlot = &level.ElementSlots[i];
-    DeselectAll(level);
-    level.ElementSlots[i].Element->Selected = 1;
+    std::array<bool, MaxElements> changed{};
+    bool any = false;
+    for (int j = 0; j < MaxElements; ++j) {
+        ElementSlot &slot = level.ElementSlots[j];
+        if (!slot.Used)
+            continue;
+        const int selected = j == i ? 1 : 0;
+        changed[j] = slot.Element->Selected != selected;
+        any = any || changed[j];
+        slot.Element->Selected = selected;
+    }
+    if (!any)
+        return;
+    // Erasing an element takes with it the pixels of the elements and arches
+    // it crosses; painting the whole level back over them restores exactly
+    // those, since a selected element covers the same pixels as one that is not.
+    for (int j = 0; j < MaxElements; ++j)
+        if (changed[j])
+            DrawElement(m_context.canvas, *level.ElementSlots[j].Element, Erase);
+    m_context.drawLevel(Normal);
 }
 
 void PointerController::press(MouseButton button, int x, int y)

@@ -55,6 +55,30 @@ body &PlaceElement(list &level, int slot, int X, int Y, int Length, int Width, E
     return e;
 }
 
+std::array<int, MaxElements> KindOrdinals(const list &level)
+{
+    std::array<int, MaxElements> ordinals{};
+    std::array<int, 3> counters{};
+    for (int i = 0; i < MaxElements; ++i) {
+        const ElementSlot &slot = level.ElementSlots[i];
+        if (slot.Used)
+            ordinals[i] = ++counters[slot.Element->Kind];
+    }
+    return ordinals;
+}
+
+int Ordinal(const list &level, int slot)
+{
+    const ElementKind kind = level.ElementSlots[slot].Element->Kind;
+    int ordinal = 0;
+    for (int i = 0; i <= slot; ++i) {
+        const ElementSlot &s = level.ElementSlots[i];
+        if (s.Used && s.Element->Kind == kind)
+            ++ordinal;
+    }
+    return ordinal;
+}
+
 QString ElementID(const QString &levelId, int ordinal)
 {
     if (levelId.isEmpty())

@@ -97,6 +97,13 @@ void SetupElement(body &element, int X, int Y, int Length, int Width, ElementKin
 // the level's selection cleared, the element set up, in use and selected.
 body &PlaceElement(list &level, int slot, int X, int Y, int Length, int Width, ElementKind Kind);
 
+// The ordinal of every in-use element among the in-use elements of its kind
+// on the level, counted in slot order from 1; 0 for a free slot. A save
+// numbers the elements by it.
+std::array<int, MaxElements> KindOrdinals(const list &level);
+// The same for one in-use slot.
+int Ordinal(const list &level, int slot);
+
 // An element's ID: the ID of its level (the decomposed process's), "." and
 // its ordinal; the ordinal alone on the root, whose ID is empty. The stored
 // path of a child level is built the same way.

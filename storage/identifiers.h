@@ -5,7 +5,8 @@
 #include <QString>
 
 // Stored element identifiers: the ordinals of the processes on the way down
-// from the root, the element's own ordinal among its kind on its level, and
+// from the root, the element's own ordinal among its kind on its level (see
+// KindOrdinals), and
 // a suffix that tells the kind ("п" process, nothing object, "s" switch).
 
 // The stored ID of the element with this kind and ordinal on the level with

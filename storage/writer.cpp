@@ -47,14 +47,12 @@ void ModelWriter::WriteLevel(list &level, const QString &path)
 {
     // Numbering pass: the ordinal of every slot, so that an arch end finds
     // its element's ordinal by SlotIndex instead of a search.
-    std::array<int, MaxElements> ordinals{};
-    std::array<int, 3> counters{};
+    const std::array<int, MaxElements> ordinals = KindOrdinals(level);
     for (int i = 0; i < MaxElements; ++i) {
         ElementSlot &slot = level.ElementSlots[i];
         if (!slot.Used)
             continue;
         body &e = *slot.Element;
-        ordinals[i] = ++counters[e.Kind];
         e.SlotIndex = i;
         // Refused here, before any row of the level, with the element named.
         CheckColumnSizes(e, StoredID(e.Kind, ordinals[i], path));
@@ -70,8 +68,8 @@ void ModelWriter::WriteLevel(list &level, const QString &path)
                 {QStringLiteral("SecondShiftX"), a.SecondShiftX}, {QStringLiteral("SecondShiftY"), a.SecondShiftY}});
     }
 
-    counters = {};
-    for (ElementSlot &slot : level.ElementSlots) {
+    for (int i = 0; i < MaxElements; ++i) {
+        ElementSlot &slot = level.ElementSlots[i];
         if (!slot.Used)
             continue;
         body &e = *slot.Element;
@@ -82,7 +80,7 @@ void ModelWriter::WriteLevel(list &level, const QString &path)
                         {{QStringLiteral("FirstField"), e.TableName + QLatin1Char('.') + e.FieldNames[f]},
                             {QStringLiteral("SecondField"), e.ForeignKeys[f][k]}});
         }
-        const int ordinal = ++counters[e.Kind];
+        const int ordinal = ordinals[i];
         if (e.Kind == Process && e.Decomposed == 1)
             WriteLevel(*e.Child, ElementID(path, ordinal));
         run(insertObject,

@@ -2,11 +2,16 @@
 
 #include "app/forms.h"
 #include "edit/Unit7.h"
+#include "platform/database.h"
+#include "storage/modelfile.h"
+#include "storage/writer.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // "New Process", "New Object" and "New Switch": slots, places, IDs, switch parameters.
@@ -66,19 +71,61 @@ private slots:
         QCOMPARE(f.element(0).ID, QStringLiteral("2.2.1"));
     }
 
-    void countsAfterADeletionGiveARepeatedId()
+    void newIdsAreUniqueAndWhatASaveWrites_data()
     {
-        for (int i = 0; i < 3; ++i)
-            Form1->Button1->click();
-        // The three lie on each other: each gets its menu, the second is deleted.
-        f.menuChoices = {"", "DeleteProcess", ""};
-        f.rightClick(175, 140);
-        QCOMPARE(f.level().ElementSlots[1].Used, 0);
+        // P and O make a process and an object, -n deletes the element of slot n.
+        QTest::addColumn<QString>("steps");
+        // Shown IDs in slot order, a process's with its suffix.
+        QTest::addColumn<QString>("shown");
+        // What a save writes in the same order; empty when it writes what is shown.
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("seventh of eight processes deleted")
+            << "P P P P P P P P -6 P" << "1п 2п 3п 4п 5п 6п 7п 8п" << "";
+        QTest::newRow("first slot taken again") << "P P P -0 P" << "1п 2п 3п" << "";
+        QTest::newRow("two gaps filled in slot order") << "P P P -1 -0 P P" << "1п 2п 3п" << "";
+        QTest::newRow("kinds counted apart") << "P O O P -1 O" << "1п 1 2 2п" << "";
+        // The process left in slot 1 still shows 2 though a save numbers it 1:
+        // the new one would show 2 twice, so it takes the next number.
+        QTest::newRow("number of the save shown already") << "P P -0 O P" << "1 2п 3п" << "1 1п 2п";
+    }
 
-        Form1->Button1->click();
-        QCOMPARE(f.level().ElementSlots[1].Used, 1);
-        QCOMPARE(f.element(1).ID, QStringLiteral("3"));
-        QCOMPARE(f.element(2).ID, QStringLiteral("3"));
+    void newIdsAreUniqueAndWhatASaveWrites()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, shown);
+        QFETCH(QString, saved);
+
+        int made = 0;
+        for (const QString &step : steps.split(QLatin1Char(' '))) {
+            if (step.startsWith(QLatin1Char('-'))) {
+                const body &e = f.element(step.mid(1).toInt());
+                f.menuChoices = {e.Kind == Process ? "DeleteProcess" : "DeleteObject"};
+                const QPoint at = centreOf(e);
+                f.rightClick(at.x(), at.y());
+                continue;
+            }
+            f.make(step == QLatin1String("P") ? Process : Object, 50 + made % 6 * 160, 250 + made / 6 * 110);
+            ++made;
+            const QStringList ids = shownIds();
+            QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
+        }
+        QCOMPARE(shownIds().join(QLatin1Char(' ')), shown);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ids.db"));
+        CreateModelDatabase(path);
+        platform::Connection c;
+        c.setConnectionString(platform::Connection::connectionStringFor(path));
+        c.Open();
+        platform::Query q(c);
+        ModelWriter(c, q).save(f.level());
+        q.Close();
+        q.SQL = QStringList{QStringLiteral("select ID from Objects order by rowid")};
+        q.Open();
+        QStringList written;
+        for (; !q.Eof(); q.Next())
+            written << q.FieldAsString(0);
+        QCOMPARE(written.join(QLatin1Char(' ')), saved.isEmpty() ? shown : saved);
     }
 
     void makesTheSwitchOfTheDialog_data()
@@ -175,6 +222,16 @@ private slots:
     }
 
 private:
+    // IDs of the level's elements in slot order, as a save spells them.
+    QStringList shownIds() const
+    {
+        QStringList ids;
+        for (const ElementSlot &slot : f.level().ElementSlots)
+            if (slot.Used)
+                ids << slot.Element->ID + (slot.Element->Kind == Process ? QStringLiteral("п") : QString());
+        return ids;
+    }
+
     EditFixture f;
 };
 

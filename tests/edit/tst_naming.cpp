@@ -171,7 +171,9 @@ private slots:
         Form1->Button2->click();
         QCOMPARE(f.level().ElementSlots[0].Used, 1);
         QCOMPARE(f.element(0).Kind, Object);
-        QCOMPARE(f.element(0).ID, QStringLiteral("2"));
+        // First among the objects in slot order, as a save numbers it; "1" is
+        // shown already only when the object left is the first one made.
+        QCOMPARE(f.element(0).ID, QStringLiteral("%1").arg(kind == Object ? 1 : 2));
         QVERIFY(f.canvasShowsModel());
     }
 

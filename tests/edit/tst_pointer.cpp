@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
+
 using platform::MouseButton;
 
 namespace {
@@ -12,6 +14,24 @@ namespace {
 QList<int> boxOf(const body &e)
 {
     return {e.X, e.Y, e.Length, e.Width};
+}
+
+// The pixels an element may paint: its box and its corner squares.
+QRect reachOf(const body &e)
+{
+    return QRect(e.X, e.Y, e.Length + 1, e.Width + 1).adjusted(-Spacing, -Spacing, Spacing, Spacing);
+}
+
+// Pixels that differ between the images outside the given rectangles.
+int changedOutside(const QImage &a, const QImage &b, const QList<QRect> &kept)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)
+                && std::none_of(kept.begin(), kept.end(), [&](const QRect &r) { return r.contains(x, y); }))
+                ++n;
+    return n;
 }
 
 } // namespace
@@ -115,6 +135,49 @@ private slots:
         QCOMPARE(boxOf(object), box);
         QCOMPARE(boxOf(process), QList<int>({100, 300, 150, 80}));
         QVERIFY(f.canvasShowsModel());
+    }
+
+    void pressThatChangesTheSelectionRepaintsBoth_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("target");
+        // Slot 1 is a process joined to the selected object by an arch;
+        // slot 2 an object lying over the selected one's bottom-right corner.
+        QTest::newRow("left, joined by an arch") << int(MouseButton::Left) << 1;
+        QTest::newRow("middle, joined by an arch") << int(MouseButton::Middle) << 1;
+        QTest::newRow("right, menu closed") << int(MouseButton::Right) << 1;
+        QTest::newRow("left, overlapping") << int(MouseButton::Left) << 2;
+        QTest::newRow("middle, overlapping") << int(MouseButton::Middle) << 2;
+    }
+
+    void pressThatChangesTheSelectionRepaintsBoth()
+    {
+        QFETCH(int, button);
+        QFETCH(int, target);
+
+        body &a = f.make(Object, 400, 300);
+        f.make(Process, 100, 300);
+        f.make(Object, 460, 340);
+        f.setArchMode(true);
+        f.rightClick(420, 310);
+        f.rightClick(175, 340);
+        f.setArchMode(false);
+        QCOMPARE(f.usedArches(), 1);
+        f.press(MouseButton::Middle, 420, 310); // a part of the object no other covers
+        f.release(MouseButton::Middle, 420, 310);
+        QCOMPARE(a.Selected, 1);
+        QVERIFY(f.canvasShowsModel());
+        const QImage before = f.snapshot();
+
+        body &b = f.element(target);
+        const QPoint at = target == 1 ? centreOf(b) : QPoint(560, 410);
+        f.press(MouseButton(button), at.x(), at.y());
+        f.release(MouseButton(button), at.x(), at.y());
+
+        QCOMPARE(Form1->SelectedSlot, &f.level().ElementSlots[target]);
+        QCOMPARE(QList<int>({a.Selected, b.Selected}), QList<int>({0, 1}));
+        QVERIFY(f.canvasShowsModel());
+        QCOMPARE(changedOutside(before, f.snapshot(), {reachOf(a), reachOf(b)}), 0);
     }
 
     void resizeStepToNoWidthIsRefusedAndEndsTheResize()

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 body *place(list &level, ElementKind kind)
@@ -107,6 +109,36 @@ private slots:
 
     // A new element's design reads as empty everywhere; a write keeps the
     // rest empty.
+    void ordinalsCountEachKindInSlotOrder_data()
+    {
+        QTest::addColumn<QString>("layout"); // P process, O object, S switch, _ free
+        QTest::addColumn<QList<int>>("ordinals");
+        QTest::newRow("one kind") << "PPP" << QList<int>({1, 2, 3});
+        QTest::newRow("kinds apart") << "POSPOS" << QList<int>({1, 1, 1, 2, 2, 2});
+        QTest::newRow("free slots skipped") << "_P__OP_P" << QList<int>({0, 1, 0, 0, 1, 2, 0, 3});
+        QTest::newRow("empty") << "" << QList<int>();
+    }
+
+    void ordinalsCountEachKindInSlotOrder()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QList<int>, ordinals);
+
+        auto level = NewLevel(nullptr, QString());
+        for (QChar c : layout)
+            place(*level, c == u'O' ? Object : c == u'S' ? Switch : Process);
+        for (int i = 0; i < layout.size(); ++i)
+            if (layout[i] == u'_')
+                remove(*level, i);
+
+        const std::array<int, MaxElements> all = KindOrdinals(*level);
+        QCOMPARE(QList<int>(all.begin(), all.begin() + layout.size()), ordinals);
+        QVERIFY(std::all_of(all.begin() + layout.size(), all.end(), [](int n) { return n == 0; }));
+        for (int i = 0; i < layout.size(); ++i)
+            if (level->ElementSlots[i].Used)
+                QCOMPARE(Ordinal(*level, i), ordinals[i]);
+    }
+
     void tableDesignIsEmptyUntilWritten()
     {
         body e;
