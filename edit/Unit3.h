@@ -30,6 +30,7 @@ public:
     // The element of slot was deleted: a dialog open for it closes unwritten.
     void elementDeleted(const ElementSlot &slot);
 
+    // The slot of the element being named; null while the dialog is closed.
     ElementSlot *NamedSlot = nullptr;
 
 protected:
