@@ -269,6 +269,7 @@ void TForm1::Button8Click()
 void TForm1::N1Click()
 {
     showDialog(Form3);
+    Form3->openFor(SelectedSlot);
 }
 
 void TForm1::DecomposeClick()
@@ -284,6 +285,7 @@ void TForm1::DeleteProcessClick()
 void TForm1::N2Click()
 {
     showDialog(Form4);
+    Form4->openFor(SelectedSlot);
 }
 
 void TForm1::DeleteObjectClick()
@@ -324,6 +326,8 @@ void TForm1::hideModelDialogs()
 
 void TForm1::elementDeleted(const ElementSlot &slot)
 {
+    Form3->elementDeleted(slot);
+    Form4->elementDeleted(slot);
     Form5->elementDeleted(slot);
 }
 

@@ -25,12 +25,14 @@ TForm7 *Form7 = nullptr;
 void CreateForms()
 {
     Form1 = new TForm1;
-    Form3 = new TForm3(Form1->commands());
-    Form4 = new TForm4(Form1->commands());
-    Form5 = new TForm5(*Form1, Form1->ADOConnection1, Form1->ADOQuery1);
+    // The windows the user works in beside the main one are its own, so a
+    // window manager keeps them above it; they stay modeless.
+    Form3 = new TForm3(Form1->commands(), Form1);
+    Form4 = new TForm4(Form1->commands(), Form1);
+    Form5 = new TForm5(*Form1, Form1->ADOConnection1, Form1->ADOQuery1, Form1);
     Form2 = new TForm2(*Form1, Form1->ADOConnection1, Form1->ADOQuery1);
-    Form6 = new TForm6(*Form1);
-    Form7 = new TForm7(Form1->commands());
+    Form6 = new TForm6(*Form1, Form1);
+    Form7 = new TForm7(Form1->commands(), Form1);
 }
 
 void DestroyForms()

@@ -4,6 +4,7 @@
 #include "platform/formcontrols.h"
 #include "platform/handler.h"
 
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,10 +20,34 @@ TForm3::TForm3(ElementCommands &commands, QWidget *parent) : QWidget(parent, Qt:
     Button1 = placed(new QPushButton(QStringLiteral("Сохранить"), this), "Button1", {328, 8, 73, 57});
 
     platform::connectHandler(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    new DialogKeys(this, Button1);
+}
+
+void TForm3::openFor(ElementSlot *slot)
+{
+    NamedSlot = slot;
+    Edit1->setFocus();
+    Edit1->selectAll();
 }
 
 void TForm3::Button1Click()
 {
-    m_commands.nameProcess(Edit1->text(), Edit2->text());
+    if (NamedSlot)
+        m_commands.nameProcess(*NamedSlot, Edit1->text(), Edit2->text());
     hide();
+}
+
+void TForm3::elementDeleted(const ElementSlot &slot)
+{
+    if (NamedSlot == &slot)
+        hide();
+}
+
+void TForm3::hideEvent(QHideEvent *event)
+{
+    // Closed by the program or the user, the dialog names nothing until it
+    // is opened again; a minimised one keeps its element.
+    if (!event->spontaneous())
+        NamedSlot = nullptr;
+    QWidget::hideEvent(event);
 }

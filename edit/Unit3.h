@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class ElementCommands;
+struct ElementSlot;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,8 +21,20 @@ public:
     QLineEdit *Edit2;     // the action
     QPushButton *Button1; // "Сохранить"
 
-    // "Сохранить": names the element picked last, then hides the dialog.
+    // Makes the dialog name the element of slot, with the person's text
+    // selected so that typing replaces it.
+    void openFor(ElementSlot *slot);
+    // "Сохранить": names the element the dialog was opened for, then hides
+    // the dialog.
     void Button1Click();
+    // The element of slot was deleted: a dialog open for it closes unwritten.
+    void elementDeleted(const ElementSlot &slot);
+
+    // The slot of the element being named; null while the dialog is closed.
+    ElementSlot *NamedSlot = nullptr;
+
+protected:
+    void hideEvent(QHideEvent *event) override;
 
 private:
     ElementCommands &m_commands;

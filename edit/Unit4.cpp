@@ -4,6 +4,7 @@
 #include "platform/formcontrols.h"
 #include "platform/handler.h"
 
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,10 +18,34 @@ TForm4::TForm4(ElementCommands &commands, QWidget *parent) : QWidget(parent, Qt:
     Button1 = placed(new QPushButton(QStringLiteral("Задать"), this), "Button1", {256, 8, 75, 25});
 
     platform::connectHandler(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    new DialogKeys(this, Button1);
+}
+
+void TForm4::openFor(ElementSlot *slot)
+{
+    NamedSlot = slot;
+    Edit1->setFocus();
+    Edit1->selectAll();
 }
 
 void TForm4::Button1Click()
 {
-    m_commands.nameObject(Edit1->text());
+    if (NamedSlot)
+        m_commands.nameObject(*NamedSlot, Edit1->text());
     hide();
+}
+
+void TForm4::elementDeleted(const ElementSlot &slot)
+{
+    if (NamedSlot == &slot)
+        hide();
+}
+
+void TForm4::hideEvent(QHideEvent *event)
+{
+    // Closed by the program or the user, the dialog names nothing until it
+    // is opened again; a minimised one keeps its element.
+    if (!event->spontaneous())
+        NamedSlot = nullptr;
+    QWidget::hideEvent(event);
 }

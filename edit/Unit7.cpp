@@ -46,6 +46,7 @@ TForm7::TForm7(ElementCommands &commands, QWidget *parent) : QWidget(parent, Qt:
     Button1 = placed(new QPushButton(QStringLiteral("OK"), this), "Button1", {200, 32, 33, 17});
 
     platform::connectHandler(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    new DialogKeys(this, Button1);
 }
 
 void TForm7::Button1Click()

@@ -74,9 +74,9 @@ void ElementCommands::newSwitch(int switchNum)
     create(Switch, switchNum);
 }
 
-void ElementCommands::nameProcess(const QString &person, const QString &action)
+void ElementCommands::nameProcess(ElementSlot &slot, const QString &person, const QString &action)
 {
-    body *e = m_context.selectedElement();
+    body *e = slot.Used ? slot.Element.get() : nullptr;
     if (!e)
         return;
     m_context.drawLevel(Erase);
@@ -85,9 +85,9 @@ void ElementCommands::nameProcess(const QString &person, const QString &action)
     m_context.drawLevel(Normal);
 }
 
-void ElementCommands::nameObject(const QString &name)
+void ElementCommands::nameObject(ElementSlot &slot, const QString &name)
 {
-    body *e = m_context.selectedElement();
+    body *e = slot.Used ? slot.Element.get() : nullptr;
     if (!e)
         return;
     m_context.drawLevel(Erase);

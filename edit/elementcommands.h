@@ -14,9 +14,10 @@ public:
     void newObject();
     void newSwitch(int switchNum);
 
-    // Texts of the naming dialogs, stored into the element of SelectedSlot.
-    void nameProcess(const QString &person, const QString &action);
-    void nameObject(const QString &name);
+    // Texts of the naming dialogs, stored into the element of the slot the
+    // dialog was opened for, whatever is selected now.
+    void nameProcess(ElementSlot &slot, const QString &person, const QString &action);
+    void nameObject(ElementSlot &slot, const QString &name);
 
     // "Удалить" of each menu, on the element of SelectedSlot.
     void deleteProcess();

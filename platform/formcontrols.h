@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QAbstractButton>
+#include <QEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPoint>
 #include <QRect>
@@ -59,3 +62,40 @@ template <typename Control> Control *placed(Control *control, const char *name, 
     control->setGeometry(geometry);
     return control;
 }
+
+// The keys of a dialog for a window that is not one: Enter presses its
+// action button and Escape closes it, for the keys its focused control
+// leaves unused (an edit field passes both on, an open list keeps them).
+class DialogKeys : public QObject
+{
+public:
+    DialogKeys(QWidget *window, QAbstractButton *action) : QObject(window), m_window(window), m_action(action)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_window || event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            m_action->click();
+            return true;
+        case Qt::Key_Escape:
+            m_window->close();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget *m_window;
+    QAbstractButton *m_action;
+};

@@ -173,6 +173,31 @@ private slots:
         window->hide();
     }
 
+    // Under a window manager a click on the main window must not bury the
+    // others: each is transient for it, yet none blocks it.
+    void secondaryWindowsStayAboveTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"Form3", "Form4", "Form5", "Form6", "Form7"})
+            QTest::newRow(name) << name;
+    }
+
+    void secondaryWindowsStayAboveTheMainWindow()
+    {
+        QFETCH(QString, name);
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QWidget *window = topLevelNamed(name);
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(window->windowHandle());
+        QCOMPARE(window->windowHandle()->transientParent(), Form1->windowHandle());
+        QCOMPARE(window->windowModality(), Qt::NonModal);
+        QVERIFY(!QApplication::activeModalWidget());
+        window->hide();
+    }
+
     void layoutOfTheMainWindow()
     {
         QCOMPARE(Form1->geometry(), QRect(111, 174, 882, 475));

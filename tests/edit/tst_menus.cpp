@@ -35,8 +35,9 @@ private slots:
 
         QCOMPARE(f.menus.size(), 1);
         QCOMPARE(f.menus[0].menu, menu);
-        const QPoint expected(Form1->x() + Form1->MainImage->x() + 410 + 5,
-                              Form1->y() + Form1->MainImage->y() + 310 + 23);
+        // From the client area's corner: the frame's may lie a border away.
+        const QPoint expected(Form1->geometry().x() + Form1->MainImage->x() + 410 + 5,
+                              Form1->geometry().y() + Form1->MainImage->y() + 310 + 23);
         QCOMPARE(f.menus[0].at, expected);
         QCOMPARE(Form1->SelectedSlot, &f.level().ElementSlots[0]);
         QCOMPARE(Form1->Dragging + Form1->Panning + Form1->ResizeCorner, 0);

@@ -3,8 +3,12 @@
 #include "app/forms.h"
 #include "edit/Unit3.h"
 #include "edit/Unit4.h"
+#include "edit/Unit7.h"
+#include "platform/seams.h"
+#include "../storage/storagefixture.h"
 
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QtTest>
 
@@ -67,32 +71,179 @@ private slots:
         QCOMPARE(Form4->Edit1->text(), QStringLiteral("Client"));
     }
 
-    void dialogActsOnTheElementPickedWhenItsButtonIsPressed()
+    // A naming dialog is modeless: between its opening and its button the
+    // user may pick, delete, go down a level or load another model.
+    void dialogNamesTheElementItWasOpenedFor_data()
     {
-        f.make(Object, 100, 300);
-        f.make(Object, 400, 300);
-        f.menuChoices = {"N2"};
-        f.rightClick(160, 340);
-        f.press(platform::MouseButton::Middle, 460, 340); // picks the other one
-        Form4->Edit1->setText(QStringLiteral("Stock"));
-        Form4->Button1->click();
-        QVERIFY(f.element(0).UpperName.isEmpty());
-        QCOMPARE(f.element(1).UpperName, QStringLiteral("Stock"));
+        QTest::addColumn<ElementKind>("kind");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("names"); // of the root level's first slots after the button; "-" free
+        for (const ElementKind kind : {Process, Object}) {
+            const char *k = kind == Process ? "process" : "object";
+            QTest::addRow("%s, another picked", k) << kind << "pick other" << QStringList{"Ann", "", ""};
+            QTest::addRow("%s, another deleted", k) << kind << "delete other" << QStringList{"Ann", "-", ""};
+            QTest::addRow("%s, child level shown", k) << kind << "decompose" << QStringList{"Ann", "", ""};
+            QTest::addRow("%s, itself deleted", k) << kind << "delete it" << QStringList{"", "", ""};
+            QTest::addRow("%s, model loaded", k) << kind << "load" << QStringList{"", "", ""};
+        }
     }
 
-    void namingADeletedElementOnlyHidesTheDialog()
+    void dialogNamesTheElementItWasOpenedFor()
     {
-        Form1->Button2->click();
-        f.menuChoices = {"N2"};
-        f.rightClick(260, 140);
-        f.menuChoices = {"DeleteObject"};
-        f.rightClick(260, 140);
-        QVERIFY(Form4->isVisible());
+        QFETCH(ElementKind, kind);
+        QFETCH(QString, change);
+        QFETCH(QStringList, names);
 
-        Form4->Button1->click();
-        QVERIFY(!Form4->isVisible());
-        QCOMPARE(f.level().ElementSlots[0].Used, 0);
-        QVERIFY(f.canvasShowsModel());
+        const body &named = f.make(kind, 100, 300);
+        const body &other = f.make(kind, 400, 300);
+        const body &parent = f.make(Process, 700, 300);
+        const QString file = m_dir.filePath(QStringLiteral("model-%1.db").arg(++m_files));
+        NewModelFile(file);
+        SaveModel(file, f.level());
+
+        QWidget *dialog = kind == Process ? static_cast<QWidget *>(Form3) : Form4;
+        QLineEdit *edit = kind == Process ? Form3->Edit1 : Form4->Edit1;
+        QPushButton *button = kind == Process ? Form3->Button1 : Form4->Button1;
+        const QString deleteItem = kind == Process ? "DeleteProcess" : "DeleteObject";
+        f.menuChoices = {kind == Process ? "N1" : "N2"};
+        f.rightClick(centreOf(named).x(), centreOf(named).y());
+        QVERIFY(dialog->isVisible());
+        edit->setText(QStringLiteral("Ann"));
+
+        if (change == "pick other") {
+            f.press(platform::MouseButton::Middle, centreOf(other).x(), centreOf(other).y());
+        } else if (change == "delete other") {
+            f.menuChoices = {deleteItem};
+            f.rightClick(centreOf(other).x(), centreOf(other).y());
+        } else if (change == "decompose") {
+            f.menuChoices = {"Decompose"};
+            f.rightClick(centreOf(parent).x(), centreOf(parent).y());
+            QVERIFY(Form1->CurrentLevel != Form1->RootLevel.get());
+        } else if (change == "delete it") {
+            f.menuChoices = {deleteItem};
+            f.rightClick(centreOf(named).x(), centreOf(named).y());
+            f.make(kind, 100, 300); // takes the freed slot
+        } else if (change == "load") {
+            platform::seams().openFile = [file](QWidget *, const QString &) { return file; };
+            Form1->LoadButton->click();
+            QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+            f.press(platform::MouseButton::Middle, 160, 340); // the loaded element at the same place
+            QVERIFY(Form1->SelectedSlot);
+        }
+        const bool stillOpen = names.first() == "Ann";
+        QCOMPARE(dialog->isVisible(), stillOpen);
+
+        // Pressed once more when closed, the button names nothing either.
+        button->click();
+        QVERIFY(!dialog->isVisible());
+        QStringList shown;
+        for (int i = 0; i < names.size(); ++i) {
+            const ElementSlot &slot = Form1->RootLevel->ElementSlots[i];
+            shown << (slot.Used ? slot.Element->UpperName : QStringLiteral("-"));
+        }
+        QCOMPARE(shown, names);
+    }
+
+    void keysOfTheDialogs_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("acts");
+        QTest::newRow("Form3, Return") << "Form3" << int(Qt::Key_Return) << 0 << true;
+        QTest::newRow("Form3, keypad Enter") << "Form3" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+        QTest::newRow("Form3, Escape") << "Form3" << int(Qt::Key_Escape) << 0 << false;
+        QTest::newRow("Form4, Return") << "Form4" << int(Qt::Key_Return) << 0 << true;
+        QTest::newRow("Form4, Escape") << "Form4" << int(Qt::Key_Escape) << 0 << false;
+        QTest::newRow("Form7, Return") << "Form7" << int(Qt::Key_Return) << 0 << true;
+        QTest::newRow("Form7, Escape") << "Form7" << int(Qt::Key_Escape) << 0 << false;
+    }
+
+    // Keys go to the control that has the focus, as the user's would.
+    void keysOfTheDialogs()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, acts);
+
+        QWidget *window = nullptr;
+        QWidget *focused = nullptr;
+        if (dialog == "Form7") {
+            Form1->Button8->click();
+            window = Form7;
+            focused = Form7->RadioButton1;
+        } else {
+            const bool process = dialog == "Form3";
+            Form1->Button1->click();
+            Form1->Button2->click();
+            f.menuChoices = {process ? "N1" : "N2"};
+            f.rightClick(process ? 175 : 260, 140);
+            window = process ? static_cast<QWidget *>(Form3) : Form4;
+            focused = process ? Form3->Edit1 : Form4->Edit1;
+            focused->setProperty("text", QStringLiteral("Ann"));
+        }
+        QVERIFY(window->isVisible());
+
+        QTest::keyClick(focused, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        QVERIFY(!window->isVisible());
+        int used = 0;
+        QStringList names;
+        for (const ElementSlot &slot : f.level().ElementSlots)
+            if (slot.Used) {
+                ++used;
+                names << slot.Element->UpperName;
+            }
+        if (dialog == "Form7") {
+            QCOMPARE(used, acts ? 1 : 0);
+        } else {
+            QCOMPARE(used, 2);
+            const int index = dialog == "Form3" ? 0 : 1;
+            QCOMPARE(names[index], acts ? QStringLiteral("Ann") : QString());
+            QCOMPARE(names[1 - index], QString());
+        }
+        if (acts)
+            QVERIFY(f.canvasShowsModel());
+    }
+
+    // The texts stay from one opening to the next, but selected, so that
+    // what the user types replaces them.
+    void typingReplacesTheText_data()
+    {
+        QTest::addColumn<bool>("process");
+        QTest::newRow("Form3") << true;
+        QTest::newRow("Form4") << false;
+    }
+
+    void typingReplacesTheText()
+    {
+        QFETCH(bool, process);
+        Form1->Button1->click();
+        Form1->Button2->click();
+        QWidget *window = process ? static_cast<QWidget *>(Form3) : Form4;
+        QLineEdit *edit = process ? Form3->Edit1 : Form4->Edit1;
+        const QString initial = edit->text();
+        const QPoint at = process ? QPoint(175, 140) : QPoint(260, 140);
+
+        f.menuChoices = {process ? "N1" : "N2"};
+        f.rightClick(at.x(), at.y());
+        QCOMPARE(window->focusWidget(), edit);
+        QCOMPARE(edit->selectedText(), initial);
+        QTest::keyClicks(edit, QStringLiteral("Pat O'Neil"));
+        QCOMPARE(edit->text(), QStringLiteral("Pat O'Neil"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(f.element(process ? 0 : 1).UpperName, QStringLiteral("Pat O'Neil"));
+
+        // Reopened with the focus left in another field.
+        if (process)
+            Form3->Edit2->setFocus();
+        f.menuChoices = {process ? "N1" : "N2"};
+        f.rightClick(at.x(), at.y());
+        QCOMPARE(edit->text(), QStringLiteral("Pat O'Neil"));
+        QCOMPARE(window->focusWidget(), edit);
+        QTest::keyClicks(edit, QStringLiteral("Ann"));
+        QCOMPARE(edit->text(), QStringLiteral("Ann"));
     }
 
     void namingBeforeAnyPickOnlyHidesTheDialog()
@@ -200,6 +351,8 @@ private slots:
 
 private:
     EditFixture f;
+    QTemporaryDir m_dir;
+    int m_files = 0;
 };
 
 QTEST_MAIN(TestNaming)
