@@ -40,7 +40,7 @@ void select(QListWidget *list, int entry)
 } // namespace
 
 TForm5::TForm5(DiagramState &model, platform::Connection &connection, platform::Query &query, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_model(model), m_connection(connection), m_query(query)
+    : QWidget(parent, SecondaryWindow), m_model(model), m_connection(connection), m_query(query)
 {
     setUpWindow(this, "Form5", QStringLiteral("Описание Отношений в БД"), {199, 151}, clientOf({701, 441}));
     createControls();

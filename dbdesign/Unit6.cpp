@@ -8,7 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-TForm6::TForm6(const DiagramState &model, QWidget *parent) : QWidget(parent, Qt::Window), m_model(model)
+TForm6::TForm6(const DiagramState &model, QWidget *parent) : QWidget(parent, SecondaryWindow), m_model(model)
 {
     setUpWindow(this, "Form6", QStringLiteral("Концептуальная Модель БД"), {228, 149}, clientOf({742, 525}));
 

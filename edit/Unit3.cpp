@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TForm3::TForm3(ElementCommands &commands, QWidget *parent) : QWidget(parent, Qt::Window), m_commands(commands)
+TForm3::TForm3(ElementCommands &commands, QWidget *parent) : QWidget(parent, SecondaryWindow), m_commands(commands)
 {
     setUpWindow(this, "Form3", QStringLiteral("Описание процесса"), {267, 182}, clientOf({414, 97}));
 

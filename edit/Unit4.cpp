@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TForm4::TForm4(ElementCommands &commands, QWidget *parent) : QWidget(parent, Qt::Window), m_commands(commands)
+TForm4::TForm4(ElementCommands &commands, QWidget *parent) : QWidget(parent, SecondaryWindow), m_commands(commands)
 {
     setUpWindow(this, "Form4", QStringLiteral("Описание Объекта"), {192, 107}, clientOf({343, 63}));
 

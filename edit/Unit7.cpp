@@ -30,7 +30,7 @@ private:
 
 } // namespace
 
-TForm7::TForm7(ElementCommands &commands, QWidget *parent) : QWidget(parent, Qt::Window), m_commands(commands)
+TForm7::TForm7(ElementCommands &commands, QWidget *parent) : QWidget(parent, SecondaryWindow), m_commands(commands)
 {
     setUpWindow(this, "Form7", QStringLiteral("Параметры"), {166, 150}, clientOf({243, 81}));
 

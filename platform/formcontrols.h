@@ -27,6 +27,12 @@ inline QFont formFont()
 // border on each side, and a caption bar above the client area.
 inline constexpr QSize ClassicFrame(8, 30);
 
+// The window type of a secondary window, made with the main window as its
+// parent: window managers keep a dialog above its parent, and X11 marks only
+// dialog types as transient for it. Still modeless, still with every button.
+inline constexpr Qt::WindowFlags SecondaryWindow = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+
 // The client area of a window whose size is known with frame and caption.
 inline QSize clientOf(const QSize &outerSize)
 {

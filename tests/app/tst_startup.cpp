@@ -193,6 +193,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY(window->windowHandle());
         QCOMPARE(window->windowHandle()->transientParent(), Form1->windowHandle());
+        // X11 writes the transient hint for dialog types only, and window
+        // managers keep only what it marks above its parent.
+        QCOMPARE(window->windowType(), Qt::Dialog);
+        QVERIFY(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
         QCOMPARE(window->windowModality(), Qt::NonModal);
         QVERIFY(!QApplication::activeModalWidget());
         window->hide();
