@@ -203,6 +203,8 @@ void TForm1::openElementMenu(ElementKind kind, bool createTableEnabled, int X, i
     // The point the menus have always opened at: the canvas point moved by
     // the classic frame and title bar.
     const QPoint at(pos().x() + MainImage->x() + X + 5, pos().y() + MainImage->y() + Y + 23);
+    // The press has just changed the selection: show it while the menu is open.
+    MainImage->syncCanvas();
     platform::seams().popupMenu(menu, at);
 }
 

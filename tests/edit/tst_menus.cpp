@@ -1,6 +1,7 @@
 #include "editfixture.h"
 
 #include "app/forms.h"
+#include "platform/seams.h"
 
 #include <QAction>
 #include <QMenu>
@@ -41,6 +42,20 @@ private slots:
         QCOMPARE(f.menus[0].at, expected);
         QCOMPARE(Form1->SelectedSlot, &f.level().ElementSlots[0]);
         QCOMPARE(Form1->Dragging + Form1->Panning + Form1->ResizeCorner, 0);
+    }
+
+    // The press has moved the selection; the menu must not open over a
+    // canvas that still shows the old one.
+    void theMenuOpensOverTheSelectionShown()
+    {
+        f.make(Process, 100, 100);
+        f.make(Object, 400, 300);
+        QRect pending(0, 0, 1, 1);
+        platform::seams().popupMenu = [&](QMenu *, const QPoint &) { pending = Form1->canvas().takeDirty(); };
+        f.rightClick(110, 110);
+        QCOMPARE(Form1->SelectedSlot, &f.level().ElementSlots[0]);
+        QVERIFY2(pending.isEmpty(), "the changed part was not handed to the view before the menu opened");
+        QVERIFY(f.canvasShowsModel());
     }
 
     void createTableOnlyWhileTheObjectHasNoTable()
