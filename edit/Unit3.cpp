@@ -4,12 +4,11 @@
 #include "platform/formcontrols.h"
 #include "platform/handler.h"
 
-#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-TForm3::TForm3(ElementCommands &commands, QWidget *parent) : QWidget(parent, SecondaryWindow), m_commands(commands)
+TForm3::TForm3(ElementCommands &commands, QWidget *parent) : ElementDialog(parent, SecondaryWindow), m_commands(commands)
 {
     setUpWindow(this, "Form3", QStringLiteral("Описание процесса"), {267, 182}, clientOf({414, 97}));
 
@@ -35,19 +34,4 @@ void TForm3::Button1Click()
     if (NamedSlot)
         m_commands.nameProcess(*NamedSlot, Edit1->text(), Edit2->text());
     hide();
-}
-
-void TForm3::elementDeleted(const ElementSlot &slot)
-{
-    if (NamedSlot == &slot)
-        hide();
-}
-
-void TForm3::hideEvent(QHideEvent *event)
-{
-    // Closed by the program or the user, the dialog names nothing until it
-    // is opened again; a minimised one keeps its element.
-    if (!event->spontaneous())
-        NamedSlot = nullptr;
-    QWidget::hideEvent(event);
 }

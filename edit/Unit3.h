@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "edit/elementdialog.h"
 
 class ElementCommands;
 struct ElementSlot;
@@ -9,7 +9,7 @@ class QLineEdit;
 class QPushButton;
 
 // "Описание процесса": names the responsible person and the action of a process.
-class TForm3 : public QWidget
+class TForm3 : public ElementDialog
 {
     Q_OBJECT
 public:
@@ -27,14 +27,6 @@ public:
     // "Сохранить": names the element the dialog was opened for, then hides
     // the dialog.
     void Button1Click();
-    // The element of slot was deleted: a dialog open for it closes unwritten.
-    void elementDeleted(const ElementSlot &slot);
-
-    // The slot of the element being named; null while the dialog is closed.
-    ElementSlot *NamedSlot = nullptr;
-
-protected:
-    void hideEvent(QHideEvent *event) override;
 
 private:
     ElementCommands &m_commands;

@@ -4,12 +4,11 @@
 #include "platform/formcontrols.h"
 #include "platform/handler.h"
 
-#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-TForm4::TForm4(ElementCommands &commands, QWidget *parent) : QWidget(parent, SecondaryWindow), m_commands(commands)
+TForm4::TForm4(ElementCommands &commands, QWidget *parent) : ElementDialog(parent, SecondaryWindow), m_commands(commands)
 {
     setUpWindow(this, "Form4", QStringLiteral("Описание Объекта"), {192, 107}, clientOf({343, 63}));
 
@@ -33,19 +32,4 @@ void TForm4::Button1Click()
     if (NamedSlot)
         m_commands.nameObject(*NamedSlot, Edit1->text());
     hide();
-}
-
-void TForm4::elementDeleted(const ElementSlot &slot)
-{
-    if (NamedSlot == &slot)
-        hide();
-}
-
-void TForm4::hideEvent(QHideEvent *event)
-{
-    // Closed by the program or the user, the dialog names nothing until it
-    // is opened again; a minimised one keeps its element.
-    if (!event->spontaneous())
-        NamedSlot = nullptr;
-    QWidget::hideEvent(event);
 }
