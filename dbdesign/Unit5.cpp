@@ -181,9 +181,14 @@ void TForm5::Button1Click()
     if (!DesignedSlot)
         return;
     const QString name = Edit1->text();
-    for (int r = 0; r < NextRow; ++r)
-        if (SameName(name, StringGrid1->Cells(0, r)))
+    for (int r = 0; r < NextRow; ++r) {
+        if (SameName(name, StringGrid1->Cells(0, r))) {
+            platform::seams().messageBox(
+                QStringLiteral("The field name \"%1\" is not accepted: the design already has \"%2\" in its grid.")
+                    .arg(name, StringGrid1->Cells(0, r)));
             return;
+        }
+    }
     const int type = TypeIndex(ComboBox1->currentText());
     if (type < 0) {
         platform::seams().messageBox(
@@ -275,12 +280,17 @@ void TForm5::listKeys()
 void TForm5::Button3Click()
 {
     const int f = SelectedField;
-    // "ID" takes no keys through the designer.
+    // "ID" takes no keys through the designer: its row greys the button out.
     if (!DesignedSlot || f < 1 || f >= NextRow - 1)
         return;
     body &e = *DesignedSlot->Element;
-    if (e.ForeignKeyCounts[f] >= MaxForeignKeys)
+    if (e.ForeignKeyCounts[f] >= MaxForeignKeys) {
+        platform::seams().messageBox(QStringLiteral("The field \"%1\" already has %2 foreign keys, the most a "
+                                                    "field holds.")
+                                         .arg(StringGrid1->Cells(0, f + 1))
+                                         .arg(MaxForeignKeys));
         return;
+    }
     const QString key = selectedEntry(ListBox1) + QLatin1Char('.') + selectedEntry(ListBox2);
     e.ForeignKeys[f][e.ForeignKeyCounts[f]] = key;
     ++e.ForeignKeyCounts[f];

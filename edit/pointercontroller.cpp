@@ -159,6 +159,10 @@ void PointerController::finishArch(body &second)
     m_context.drawLevel(Normal);
     if (full)
         m_context.window.tellUser(archesFullText());
+    // A second press on the first end itself is how a pick is cancelled.
+    else if (!allowed && &second != s.ArchFirst)
+        m_context.window.tellUser(QStringLiteral("Дуга соединяет объект с процессом или переключателем: "
+                                                 "два объекта или два элемента без объекта не соединяются."));
 }
 
 void PointerController::move(int x, int y)

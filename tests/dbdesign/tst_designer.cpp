@@ -241,10 +241,13 @@ private slots:
             addField(n, "int", "4");
         const QStringList rowsBefore = gridRows();
         addField(name, type, length);
-        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
         if (row == QLatin1String("refused")) {
+            QCOMPARE(f.messages.size(), 1);
+            QVERIFY2(f.messages[0].startsWith(QStringLiteral("The field name \"%1\" is not accepted").arg(name)),
+                     qPrintable(f.messages[0]));
             QCOMPARE(gridRows(), rowsBefore);
         } else {
+            QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
             QCOMPARE(gridRows(), rowsBefore + QStringList{row});
             QCOMPARE(entries(Form5->Items).last(), name);
         }
@@ -594,10 +597,12 @@ private slots:
         Form5->Button3->click();
         const QStringList four{"Depts.ID", "Depts.ID", "Depts.Name", "Sites.ID"};
         QCOMPARE(entries(Form5->ListBox3), four);
+        QVERIFY(f.messages.isEmpty());
         Form5->Button3->click();
         QCOMPARE(e.ForeignKeyCounts[2], 4);
         QCOMPARE(entries(Form5->ListBox3), four);
-        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(f.messages, QStringList{"The field \"Dept\" already has 4 foreign keys, the most a field holds."});
+        f.messages.clear();
 
         // Each field lists its own keys.
         selectRow(2);

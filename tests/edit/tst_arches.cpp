@@ -62,7 +62,14 @@ private slots:
         }
         // Made or refused, the first end is painted back in its colours.
         QVERIFY(f.canvasShowsModel());
-        QVERIFY(f.messages.isEmpty());
+        // A refused pair says why; a press on the first end itself cancels quietly.
+        if (made || first == second) {
+            QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        } else {
+            QCOMPARE(f.messages.size(), 1);
+            QVERIFY2(f.messages[0].startsWith(QStringLiteral("Дуга соединяет объект с процессом")),
+                     qPrintable(f.messages[0]));
+        }
     }
 
     void shiftsTheEndsAtSwitches_data()
