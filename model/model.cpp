@@ -69,14 +69,7 @@ std::array<int, MaxElements> KindOrdinals(const list &level)
 
 int Ordinal(const list &level, int slot)
 {
-    const ElementKind kind = level.ElementSlots[slot].Element->Kind;
-    int ordinal = 0;
-    for (int i = 0; i <= slot; ++i) {
-        const ElementSlot &s = level.ElementSlots[i];
-        if (s.Used && s.Element->Kind == kind)
-            ++ordinal;
-    }
-    return ordinal;
+    return KindOrdinals(level)[slot];
 }
 
 QString ElementID(const QString &levelId, int ordinal)

@@ -46,24 +46,15 @@ ExportFolder::ExportFolder(const QString &dir, const QStringList &names, const Q
         if (!info.isDir())
             throw platform::Error(QStringLiteral("Cannot export into %1: it is not a folder.").arg(dir));
         check();
-    } else {
-        for (QString p = QDir::cleanPath(info.absoluteFilePath()); !QFileInfo(p).exists();) {
-            m_made << p;
-            const QString up = QFileInfo(p).path();
-            if (up == p)
-                break;
-            p = up;
-        }
-        if (!QDir().mkpath(dir)) {
-            removeMadeFolders();
-            throw platform::Error(QStringLiteral("Cannot make the folder %1.").arg(dir));
-        }
+    } else if (!m_made.make(dir)) {
+        m_made.removeEmpty();
+        throw platform::Error(QStringLiteral("Cannot make the folder %1.").arg(dir));
     }
     m_staging = std::make_unique<QTemporaryDir>(QDir(dir).filePath(QStringLiteral(".procmodeler-export-XXXXXX")));
     if (!m_staging->isValid()) {
         const QString why = m_staging->errorString();
         m_staging.reset();
-        removeMadeFolders();
+        m_made.removeEmpty();
         throw platform::Error(QStringLiteral("Cannot write into %1: %2").arg(dir, why));
     }
 }
@@ -72,7 +63,7 @@ ExportFolder::~ExportFolder()
 {
     m_staging.reset();
     if (!m_moved)
-        removeMadeFolders();
+        m_made.removeEmpty();
 }
 
 QString ExportFolder::stagingPath() const
@@ -147,10 +138,3 @@ void ExportFolder::check() const
     }
 }
 
-void ExportFolder::removeMadeFolders() const
-{
-    // Only empty ones: whatever else came into them stays.
-    for (const QString &folder : m_made)
-        if (!QDir().rmdir(folder))
-            break;
-}

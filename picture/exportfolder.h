@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/newfolders.h"
+
 #include <QStringList>
 
 #include <functional>
@@ -40,12 +42,12 @@ public:
 private:
     QString target(const QString &name) const;
     void check() const;
-    void removeMadeFolders() const;
 
     QString m_dir;
     QStringList m_names;
     QStringList m_sources;
-    QStringList m_made; // deepest first
+    // The folders above the output that the export made, and takes back on failure.
+    platform::NewFolders m_made;
     std::unique_ptr<QTemporaryDir> m_staging;
     bool m_moved = false;
 };

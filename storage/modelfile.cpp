@@ -2,10 +2,10 @@
 
 #include "platform/database.h"
 #include "platform/error.h"
+#include "platform/newfolders.h"
 #include "storage/schema.h"
 #include "storage/snapshot.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -37,46 +37,20 @@ OpenedModel OpenModel(const QString &path, OpenMode mode, const TableSnapshot::T
     return opened;
 }
 
-namespace {
-
-// The folders above path that are not there yet, the deepest first.
-QStringList missingFolders(const QString &path)
-{
-    QStringList missing;
-    for (QString dir = QFileInfo(path).absolutePath(); !QFileInfo::exists(dir);) {
-        missing << dir;
-        const QString up = QFileInfo(dir).absolutePath();
-        if (up == dir)
-            break;
-        dir = up;
-    }
-    return missing;
-}
-
-// Removes the folders made for a file that was not made; rmdir leaves any
-// that something else has filled meanwhile.
-void removeFolders(const QStringList &made)
-{
-    for (const QString &folder : made)
-        QDir().rmdir(folder);
-}
-
-} // namespace
-
 void CreateModelDatabase(const QString &path)
 {
-    const QStringList made = missingFolders(path);
-    if (!made.isEmpty() && !QDir().mkpath(made.first())) {
-        removeFolders(made);
-        throw platform::Error(
-            QStringLiteral("Cannot create %1: the folder %2 cannot be made.").arg(path, made.first()));
+    const QString dir = QFileInfo(path).absolutePath();
+    platform::NewFolders made;
+    if (!made.make(dir)) {
+        made.removeEmpty();
+        throw platform::Error(QStringLiteral("Cannot create %1: the folder %2 cannot be made.").arg(path, dir));
     }
     QFile file(path);
     // NewOnly fails when the path exists, even if it appeared a moment ago.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         const bool exists = file.exists();
         const QString reason = file.errorString();
-        removeFolders(made);
+        made.removeEmpty();
         throw platform::Error(exists ? QStringLiteral("%1 already exists; a new model database is never "
                                                       "written over a file.")
                                            .arg(path)
@@ -98,7 +72,7 @@ void CreateModelDatabase(const QString &path)
         c.CommitTrans();
     } catch (...) {
         QFile::remove(path);
-        removeFolders(made);
+        made.removeEmpty();
         throw;
     }
 }

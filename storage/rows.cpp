@@ -11,13 +11,6 @@ const char *const objectColumns[]
 const char *const archColumns[]
     = {"FirstObj_ID", "SecondObj_ID", "FirstShiftX", "FirstShiftY", "SecondShiftX", "SecondShiftY"};
 
-QString shown(const QVariant &v)
-{
-    if (v.isNull())
-        return QStringLiteral("NULL");
-    return QLatin1Char('"') + v.toString().left(40) + QLatin1Char('"');
-}
-
 // Only the engine's integer storage holds a number of the model: a text, a
 // real or a NULL in its place is a file this program did not write.
 int integerFrom(const QVariant &v, const QString &row, const char *column)
@@ -30,7 +23,7 @@ int integerFrom(const QVariant &v, const QString &row, const char *column)
     }
     throw platform::Error(QStringLiteral("The model was not loaded: the row ") + row
         + QStringLiteral(" holds %1 in its column %2, which is not a 32-bit integer.")
-              .arg(shown(v), QLatin1String(column)));
+              .arg(ShownValue(v), QLatin1String(column)));
 }
 
 } // namespace
@@ -42,6 +35,13 @@ void RequireColumns(const char *table, qsizetype count, int needed)
                                   .arg(QLatin1String(table))
                                   .arg(count)
                                   .arg(needed));
+}
+
+QString ShownValue(const QVariant &value)
+{
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    return QLatin1Char('"') + value.toString().left(40) + QLatin1Char('"');
 }
 
 QString TextFrom(const QVariant &value)

@@ -71,6 +71,9 @@ void RequireColumns(const char *table, qsizetype count, int needed);
 ObjectRow ObjectRowFrom(const std::vector<QVariant> &columns);
 ArchRow ArchRowFrom(const std::vector<QVariant> &columns);
 QString TextFrom(const QVariant &value);
+// A column's value as a message names it: NULL, or its first 40
+// characters in quotes.
+QString ShownValue(const QVariant &value);
 
 // The keyed reads a load makes of a stored model.
 class StoredRows

@@ -86,26 +86,19 @@ bool isText(const QVariant &v)
     return !v.isNull() && v.metaType().id() == QMetaType::QString;
 }
 
-QString quoted(const QVariant &v)
-{
-    if (v.isNull())
-        return QStringLiteral("NULL");
-    return QLatin1Char('"') + v.toString().left(40) + QLatin1Char('"');
-}
-
 QString objectName(const QVariant &id)
 {
-    return QStringLiteral("Objects ") + quoted(id);
+    return QStringLiteral("Objects ") + ShownValue(id);
 }
 
 QString archName(const QVariant &first, const QVariant &second)
 {
-    return QStringLiteral("Arches ") + quoted(first) + QStringLiteral(" to ") + quoted(second);
+    return QStringLiteral("Arches ") + ShownValue(first) + QStringLiteral(" to ") + ShownValue(second);
 }
 
 QString relationName(const QVariant &firstField, const QVariant &secondField)
 {
-    return QStringLiteral("Relations ") + quoted(firstField) + QStringLiteral(" to ") + quoted(secondField);
+    return QStringLiteral("Relations ") + ShownValue(firstField) + QStringLiteral(" to ") + ShownValue(secondField);
 }
 
 template<typename R>
