@@ -45,8 +45,8 @@ QFont vectorFont(const QFont &canvasFont)
 } // namespace
 
 PainterSurface::PainterSurface(QPainter &painter, const QFont &font)
-    : VectorSurface(font), m_painter(painter), m_font(vectorFont(font)), m_metrics(font),
-      m_rawFont(QRawFont::fromFont(m_font)), m_area(shownArea(painter))
+    : VectorSurface(font, shownArea(painter)), m_painter(painter), m_font(vectorFont(font)), m_metrics(font),
+      m_rawFont(QRawFont::fromFont(m_font))
 {
     // Far arcs become polylines: chords a hundredth of a diagram pixel, or a
     // tenth of a device pixel, from the curve.
@@ -65,9 +65,7 @@ PainterSurface::~PainterSurface()
 
 void PainterSurface::LineTo(int x, int y)
 {
-    QLineF stroke = strokeTo(x, y);
-    if (ReachesFar(stroke.p1(), stroke.p2(), m_area))
-        stroke = ClippedStroke(stroke, m_area);
+    const QLineF stroke = strokeTo(x, y);
     if (stroke.isNull())
         return;
     flushText();
@@ -82,7 +80,7 @@ void PainterSurface::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
         return;
     flushText();
     m_painter.setPen(QPen(QColor::fromRgb(m_pen), 1.0, Qt::SolidLine, Qt::FlatCap));
-    if (ReachesFar(box.topLeft(), box.bottomRight(), m_area)) {
+    if (reachesFar(box)) {
         for (const QPolygonF &piece :
             ArcWithin(box, PixelCentre(x3, y3), PixelCentre(x4, y4), x3 == x4 && y3 == y4, m_area, m_tolerance))
             m_painter.drawPolyline(piece);
@@ -105,12 +103,8 @@ void PainterSurface::Rectangle(int x1, int y1, int x2, int y2)
     QRectF box = FigureBox(x1, y1, x2, y2);
     if (box.width() < 0 || box.height() < 0)
         return;
-    // Cut down, the box keeps its edges beyond what is shown.
-    if (ReachesFar(box.topLeft(), box.bottomRight(), m_area)) {
-        box &= m_area;
-        if (box.isEmpty())
-            return;
-    }
+    if (!cutDown(box))
+        return;
     flushText();
     m_painter.setPen(QPen(QColor::fromRgb(m_pen), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     m_painter.setBrush(QColor::fromRgb(Brush));
@@ -125,7 +119,7 @@ void PainterSurface::flushText()
         return;
     // Each character in its own cell of the grid, as the canvas has it.
     const QRectF cells(m_row.at.x(), m_row.at.y(), qreal(m_advance) * text.size(), m_metrics.height());
-    if (ReachesFar(cells.topLeft(), cells.bottomRight(), m_area) && !cells.intersects(m_area)) {
+    if (farOutside(cells)) {
         m_row.text.clear();
         return;
     }

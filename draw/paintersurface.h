@@ -37,7 +37,6 @@ private:
     QFont m_font;
     QFontMetrics m_metrics;
     QRawFont m_rawFont;
-    QRectF m_area; // what is shown, in the diagram's coordinates
     qreal m_tolerance;
 };
 

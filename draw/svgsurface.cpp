@@ -69,7 +69,7 @@ constexpr double FarArcTolerance = 0.01;
 } // namespace
 
 SvgSurface::SvgSurface(const QRect &area, const QString &title, const QFont &font)
-    : VectorSurface(font), m_area(QRectF(area).adjusted(-2, -2, 2, 2))
+    : VectorSurface(font, QRectF(area).adjusted(-2, -2, 2, 2))
 {
     const QFontMetrics metrics(font);
     m_cellHeight = metrics.height();
@@ -92,10 +92,9 @@ SvgSurface::SvgSurface(const QRect &area, const QString &title, const QFont &fon
 
 void SvgSurface::LineTo(int x, int y)
 {
-    QLineF stroke = strokeTo(x, y);
-    // Readers lose their way on coordinates of some 2^31.
-    if (ReachesFar(stroke.p1(), stroke.p2(), m_area))
-        stroke = ClippedStroke(stroke, m_area);
+    // Cut down where it reaches far: readers lose their way on coordinates
+    // of some 2^31.
+    const QLineF stroke = strokeTo(x, y);
     if (stroke.isNull())
         return;
     flushText();
@@ -115,7 +114,7 @@ void SvgSurface::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int
     flush();
     const double cx = box.center().x(), cy = box.center().y();
     const QByteArray stroke = "\" stroke=\"" + colour(m_pen) + "\"/>\n";
-    if (ReachesFar(box.topLeft(), box.bottomRight(), m_area)) {
+    if (reachesFar(box)) {
         // The part of a far ellipse the document shows, as polylines.
         const auto pieces = ArcWithin(
             box, PixelCentre(x3, y3), PixelCentre(x4, y4), x3 == x4 && y3 == y4, m_area, FarArcTolerance);
@@ -163,12 +162,8 @@ void SvgSurface::Rectangle(int x1, int y1, int x2, int y2)
     QRectF box = FigureBox(x1, y1, x2, y2);
     if (box.width() < 0 || box.height() < 0)
         return;
-    // Cut down, the box keeps its edges beyond what is shown.
-    if (ReachesFar(box.topLeft(), box.bottomRight(), m_area)) {
-        box &= m_area;
-        if (box.isEmpty())
-            return;
-    }
+    if (!cutDown(box))
+        return;
     flush();
     m_out += "<rect x=\"" + number(box.x()) + "\" y=\"" + number(box.y()) + "\" width=\"" + number(box.width())
         + "\" height=\"" + number(box.height()) + "\" fill=\"#ffffff\" stroke=\"" + colour(m_pen) + "\"/>\n";
@@ -196,7 +191,7 @@ void SvgSurface::flushText()
     const int n = int(text.size());
     const qint64 left = m_row.at.x(), advance = m_advance;
     const QRectF cells(qreal(left), m_row.at.y(), qreal(advance) * n, m_cellHeight);
-    if (ReachesFar(cells.topLeft(), cells.bottomRight(), m_area) && !cells.intersects(m_area)) {
+    if (farOutside(cells)) {
         m_row.text.clear();
         return;
     }

@@ -43,9 +43,6 @@ private:
     }
 
     QByteArray m_out;
-    // What the document shows, with a margin for the pen: figures reaching
-    // far beyond it are cut down to it.
-    QRectF m_area;
     int m_cellHeight, m_ascent;
     // The path being gathered and its colour.
     QByteArray m_path;

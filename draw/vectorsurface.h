@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QLineF>
 #include <QPoint>
+#include <QRectF>
 
 namespace draw {
 
@@ -28,22 +29,45 @@ public:
     }
 
 protected:
-    // font: the canvas's, whose character cells the texts keep.
-    explicit VectorSurface(const QFont &font) : m_advance(QFontMetrics(font).horizontalAdvance(QLatin1Char('M'))) { }
+    // font: the canvas's, whose character cells the texts keep; area: what
+    // the surface shows, in the diagram's coordinates, margins included.
+    VectorSurface(const QFont &font, const QRectF &area)
+        : m_advance(QFontMetrics(font).horizontalAdvance(QLatin1Char('M'))), m_area(area)
+    {
+    }
 
     // The stroke of a line from the pen position to (x, y), where the pen
-    // then stands.
+    // then stands; cut down to the area when it reaches far beyond it.
     QLineF strokeTo(int x, int y)
     {
-        const QLineF stroke = LineStroke(m_penPos, QPoint(x, y));
+        QLineF stroke = LineStroke(m_penPos, QPoint(x, y));
         m_penPos = QPoint(x, y);
+        if (ReachesFar(stroke.p1(), stroke.p2(), m_area))
+            stroke = ClippedStroke(stroke, m_area);
         return stroke;
     }
+
+    bool reachesFar(const QRectF &box) const { return ReachesFar(box.topLeft(), box.bottomRight(), m_area); }
+
+    // A rectangle's box as drawn: cut down to the area when it reaches far
+    // beyond it, keeping its edges beyond what is shown; false when nothing
+    // of it is left.
+    bool cutDown(QRectF &box) const
+    {
+        if (!reachesFar(box))
+            return true;
+        box &= m_area;
+        return !box.isEmpty();
+    }
+
+    // A row's cells lie far beyond the area with none of them in it.
+    bool farOutside(const QRectF &cells) const { return reachesFar(cells) && !cells.intersects(m_area); }
 
     // Draws the gathered row, if any, and empties it.
     virtual void flushText() = 0;
 
     const int m_advance;
+    const QRectF m_area;
     QRgb m_pen = 0xff000000u;
     QRgb m_fontColor = 0xff000000u;
     TextRow m_row;
