@@ -47,7 +47,8 @@ QString canvasExportPath()
 }
 
 TForm1::TForm1(QWidget *parent)
-    : QWidget(parent), m_context{*this, *this, m_canvas, *this}, m_commands(m_context), m_navigator(m_context),
+    : QWidget(parent), m_history(*this), m_context{*this, *this, m_canvas, *this, m_history},
+      m_historyView(m_context), m_commands(m_context), m_navigator(m_context),
       m_pointer(m_context), m_load(m_context, OpenDialog1, ADOConnection1, [this] { hideModelDialogs(); },
           [] { Form5->endDesign(); })
 {
@@ -55,13 +56,14 @@ TForm1::TForm1(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
         | Qt::WindowCloseButtonHint);
     setUpWindow(this, "Form1", QStringLiteral("Form1"), {111, 174}, {882, 475});
+    m_history.setObserver(m_historyView);
     new platform::FixedBorder(this);
     createControls();
     createMenus();
     ADOQuery1.SQL = QStringList{QStringLiteral("show tables")};
 
     platform::PrepareCanvas(m_canvas);
-    setWindowTitle(RootLevelCaption());
+    setLevelCaption(RootLevelCaption());
     RootLevel = NewLevel(nullptr, QString());
     CurrentLevel = RootLevel.get();
     TableCount = 0;
@@ -134,11 +136,23 @@ void TForm1::createMenus()
 
     PopupCanvas = new QMenu(this);
     PopupCanvas->setObjectName(QStringLiteral("PopupCanvas"));
+    UndoChange = makeItem(PopupCanvas, "UndoChange", QString());
+    UndoChange->setShortcut(QKeySequence::Undo);
+    RedoChange = makeItem(PopupCanvas, "RedoChange", QString());
+    RedoChange->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    PopupCanvas->addSeparator();
     ExportLevel = makeItem(PopupCanvas, "ExportLevel", QStringLiteral("Экспорт уровня…"));
     PrintLevel = makeItem(PopupCanvas, "PrintLevel", QStringLiteral("Печать…"));
     PrintLevel->setShortcut(QKeySequence::Print);
-    // The shortcut works while the menu is closed, too.
-    addAction(PrintLevel);
+    // The shortcuts work while the menu is closed, too.
+    addActions({UndoChange, RedoChange, PrintLevel});
+    showHistory();
+    const QUndoStack *steps = &m_history.stack();
+    connect(steps, &QUndoStack::indexChanged, this, [this] { showHistory(); });
+    connect(steps, &QUndoStack::cleanChanged, this, [this] { showHistory(); });
+
+    connectHandler(UndoChange, &QAction::triggered, this, [this] { UndoChangeClick(); });
+    connectHandler(RedoChange, &QAction::triggered, this, [this] { RedoChangeClick(); });
 
     connectHandler(ExportLevel, &QAction::triggered, this, [this] { ExportLevelClick(); });
     connectHandler(PrintLevel, &QAction::triggered, this, [this] { PrintLevelClick(); });
@@ -176,14 +190,23 @@ void TForm1::DrawLevel(DrawMode mode)
     m_context.drawLevel(mode);
 }
 
-QString TForm1::levelCaption() const
-{
-    return windowTitle();
-}
-
 void TForm1::setLevelCaption(const QString &caption)
 {
-    setWindowTitle(caption);
+    // The platform shows the modified marker in place of "[*]".
+    setWindowTitle(caption + QStringLiteral("[*]"));
+}
+
+void TForm1::showHistory()
+{
+    const QUndoStack &steps = m_history.stack();
+    auto name = [](const QString &command, const QString &step) {
+        return step.isEmpty() ? command : command + QStringLiteral(": ") + step;
+    };
+    UndoChange->setText(name(QStringLiteral("Отменить"), steps.canUndo() ? steps.undoText() : QString()));
+    UndoChange->setEnabled(steps.canUndo());
+    RedoChange->setText(name(QStringLiteral("Повторить"), steps.canRedo() ? steps.redoText() : QString()));
+    RedoChange->setEnabled(steps.canRedo());
+    setWindowModified(m_history.modified());
 }
 
 bool TForm1::archMode() const
@@ -298,6 +321,16 @@ void TForm1::DeleteObjectClick()
 void TForm1::DeleteSwitchClick()
 {
     m_commands.deleteSwitch();
+}
+
+void TForm1::UndoChangeClick()
+{
+    m_history.undo();
+}
+
+void TForm1::RedoChangeClick()
+{
+    m_history.redo();
 }
 
 void TForm1::ExportLevelClick()

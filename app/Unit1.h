@@ -4,9 +4,11 @@
 #include "app/loadcommand.h"
 #include "edit/editcontext.h"
 #include "edit/elementcommands.h"
+#include "edit/historyview.h"
 #include "edit/levelnavigator.h"
 #include "edit/pointercontroller.h"
 #include "edit/interactionstate.h"
+#include "history/modelhistory.h"
 #include "model/state.h"
 #include "platform/canvas.h"
 #include "platform/canvasview.h"
@@ -35,6 +37,8 @@ public:
     platform::Canvas &canvas() { return m_canvas; }
     // The commands the naming and switch dialogs act through.
     ElementCommands &commands() { return m_commands; }
+    // The history every change to the model is recorded in.
+    ModelHistory &history() { return m_history; }
 
     // Paints CurrentLevel in the given mode.
     void DrawLevel(DrawMode mode);
@@ -70,6 +74,8 @@ public:
     QAction *DeleteSwitch;    // "Удалить"
     // The menu of an empty spot of the canvas.
     QMenu *PopupCanvas;
+    QAction *UndoChange;  // "Отменить", also Ctrl+Z
+    QAction *RedoChange;  // "Повторить", also Ctrl+Y and Ctrl+Shift+Z
     QAction *ExportLevel; // "Экспорт уровня…"
     QAction *PrintLevel;  // "Печать…", also Ctrl+P
 
@@ -93,6 +99,8 @@ public:
     void CreateTableClick();   // "Создать таблицу"
     void DeleteObjectClick();  // "Удалить" of an object
     void DeleteSwitchClick();  // "Удалить" of a switch
+    void UndoChangeClick();    // "Отменить"
+    void RedoChangeClick();    // "Повторить"
     void ExportLevelClick();   // "Экспорт уровня…"
     void PrintLevelClick();    // "Печать…"
 
@@ -106,9 +114,10 @@ private:
     void showDialog(QWidget *dialog);
     // Hides the dialogs that act on elements of the model.
     void hideModelDialogs();
+    // The undo and redo items name the steps they would take.
+    void showHistory();
 
     // EditorWindow
-    QString levelCaption() const override;
     void setLevelCaption(const QString &caption) override;
     bool archMode() const override;
     void openElementMenu(ElementKind kind, bool createTableEnabled, int x, int y) override;
@@ -117,7 +126,9 @@ private:
     void elementDeleted(const ElementSlot &slot) override;
 
     platform::Canvas m_canvas;
+    ModelHistory m_history;
     EditContext m_context;
+    HistoryView m_historyView;
     ElementCommands m_commands;
     LevelNavigator m_navigator;
     PointerController m_pointer;

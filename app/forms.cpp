@@ -29,8 +29,8 @@ void CreateForms()
     // window manager keeps them above it; they stay modeless.
     Form3 = new TForm3(Form1->commands(), Form1);
     Form4 = new TForm4(Form1->commands(), Form1);
-    Form5 = new TForm5(*Form1, Form1->ADOConnection1, Form1->ADOQuery1, Form1);
-    Form2 = new TForm2(*Form1, Form1->ADOConnection1, Form1->ADOQuery1);
+    Form5 = new TForm5(*Form1, Form1->history(), Form1->ADOConnection1, Form1->ADOQuery1, Form1);
+    Form2 = new TForm2(*Form1, Form1->history(), Form1->ADOConnection1, Form1->ADOQuery1);
     Form6 = new TForm6(*Form1, Form1);
     Form7 = new TForm7(Form1->commands(), Form1);
 }

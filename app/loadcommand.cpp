@@ -1,6 +1,7 @@
 #include "app/loadcommand.h"
 
 #include "edit/levelnavigator.h"
+#include "history/modelhistory.h"
 #include "model/levelcaption.h"
 #include "platform/database.h"
 #include "platform/opendialog.h"
@@ -66,6 +67,8 @@ void LoadCommand::show(OpenedModel &opened)
     p.Dragging = 0;
     p.ResizeCorner = 0;
 
+    // No step leads back to the model that was replaced.
+    m_context.history.reset();
     m_context.window.setLevelCaption(RootLevelCaption());
     m_context.drawLevel(Normal);
 }

@@ -1,6 +1,7 @@
 #include "dbdesign/Unit5.h"
 
 #include "dbdesign/tabledesign.h"
+#include "history/modelhistory.h"
 #include "model/state.h"
 #include "platform/database.h"
 #include "platform/error.h"
@@ -39,8 +40,9 @@ void select(QListWidget *list, int entry)
 
 } // namespace
 
-TForm5::TForm5(DiagramState &model, platform::Connection &connection, platform::Query &query, QWidget *parent)
-    : QWidget(parent, SecondaryWindow), m_model(model), m_connection(connection), m_query(query)
+TForm5::TForm5(
+    DiagramState &model, ModelHistory &history, platform::Connection &connection, platform::Query &query, QWidget *parent)
+    : QWidget(parent, SecondaryWindow), m_model(model), m_history(history), m_connection(connection), m_query(query)
 {
     setUpWindow(this, "Form5", QStringLiteral("Описание Отношений в БД"), {199, 151}, clientOf({701, 441}));
     createControls();
@@ -247,6 +249,9 @@ void TForm5::Button2Click()
 
     // Recorded only now that the database holds the table.
     RecordDesign(m_model, *DesignedSlot, table, fields);
+    // No undo takes the table out of the database again: a step back past
+    // this point would leave the model and the database out of step.
+    m_history.forget();
     DesignedSlot = nullptr;
     hide();
 }

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 struct DiagramState;
+class ModelHistory;
 struct ElementSlot;
 class QComboBox;
 class QLabel;
@@ -23,7 +24,7 @@ class TForm5 : public QWidget
 {
     Q_OBJECT
 public:
-    TForm5(DiagramState &model, platform::Connection &connection, platform::Query &query, QWidget *parent = nullptr);
+    TForm5(DiagramState &model, ModelHistory &history, platform::Connection &connection, platform::Query &query, QWidget *parent = nullptr);
 
     // Controls, in the order of the form.
     platform::StringGrid *StringGrid1; // the designed fields, one a row below the header
@@ -79,6 +80,7 @@ private:
     static QString selectedEntry(const QListWidget *list);
 
     DiagramState &m_model;
+    ModelHistory &m_history;
     platform::Connection &m_connection;
     platform::Query &m_query;
 };

@@ -3,6 +3,8 @@
 #include "edit/interactionstate.h"
 #include "model/state.h"
 
+class ModelHistory;
+
 #include <QString>
 
 namespace platform {
@@ -16,7 +18,6 @@ public:
     virtual ~EditorWindow() = default;
 
     // The window caption, which names the level shown.
-    virtual QString levelCaption() const = 0;
     virtual void setLevelCaption(const QString &caption) = 0;
     // "Set Arches" is checked.
     virtual bool archMode() const = 0;
@@ -39,10 +40,15 @@ struct EditContext
     InteractionState &pointer;
     platform::Canvas &canvas;
     EditorWindow &window;
+    // Every change to the model is recorded here.
+    ModelHistory &history;
 
     list &level() const { return *diagram.CurrentLevel; }
     // Paints the level shown in the given mode.
     void drawLevel(DrawMode mode) const;
+    // Paints the level shown on a canvas made all white first, as if it
+    // were painted for the first time.
+    void repaintLevel() const;
     // The element of SelectedSlot; null before the first pick and while that
     // slot is free.
     body *selectedElement() const;

@@ -1,5 +1,8 @@
 #include "edit/elementcommands.h"
 
+#include "history/levelpath.h"
+#include "history/modelhistory.h"
+
 #include <algorithm>
 
 namespace {
@@ -51,11 +54,13 @@ void ElementCommands::create(ElementKind kind, int switchNum)
         m_context.window.tellUser(levelFullText());
         return;
     }
-    body &e = PlaceElement(level, *i, box.x, box.y, box.length, box.width, kind);
-    if (kind == Switch)
-        e.SwitchNum = switchNum; // a switch gets no ID
-    else
-        e.ID = newElementID(level, *i);
+    m_context.history.record(level, ChangeKind::Create, [&] {
+        body &e = PlaceElement(level, *i, box.x, box.y, box.length, box.width, kind);
+        if (kind == Switch)
+            e.SwitchNum = switchNum; // a switch gets no ID
+        else
+            e.ID = newElementID(level, *i);
+    });
     m_context.drawLevel(Normal);
 }
 
@@ -76,22 +81,26 @@ void ElementCommands::newSwitch(int switchNum)
 
 void ElementCommands::nameProcess(ElementSlot &slot, const QString &person, const QString &action)
 {
-    body *e = slot.Used ? slot.Element.get() : nullptr;
-    if (!e)
-        return;
-    m_context.drawLevel(Erase);
-    e->UpperName = person;
-    e->LowerName = action;
-    m_context.drawLevel(Normal);
+    name(slot, [&](body &e) {
+        e.UpperName = person;
+        e.LowerName = action;
+    });
 }
 
 void ElementCommands::nameObject(ElementSlot &slot, const QString &name)
 {
+    this->name(slot, [&](body &e) { e.UpperName = name; });
+}
+
+void ElementCommands::name(ElementSlot &slot, const std::function<void(body &)> &change)
+{
     body *e = slot.Used ? slot.Element.get() : nullptr;
-    if (!e)
+    // The dialog may have been opened for an element of another level.
+    list *level = e ? LevelHolding(*m_context.diagram.RootLevel, slot) : nullptr;
+    if (!level)
         return;
     m_context.drawLevel(Erase);
-    e->UpperName = name;
+    m_context.history.record(*level, ChangeKind::Name, [&] { change(*e); });
     m_context.drawLevel(Normal);
 }
 
@@ -123,14 +132,16 @@ void ElementCommands::deleteSelected()
     if (!e)
         return;
     m_context.drawLevel(Erase);
-    for (Arch &a : m_context.level().ArchSlots)
-        if (a.Used && (a.First == e || a.Second == e))
-            a.Used = 0;
-    ElementSlot &slot = *m_context.diagram.SelectedSlot;
-    forgetTable(slot);
-    m_context.window.elementDeleted(slot);
-    slot.Used = 0;
-    slot.Element.reset();
+    m_context.history.record(m_context.level(), ChangeKind::Delete, [&] {
+        for (Arch &a : m_context.level().ArchSlots)
+            if (a.Used && (a.First == e || a.Second == e))
+                a.Used = 0;
+        ElementSlot &slot = *m_context.diagram.SelectedSlot;
+        forgetTable(slot);
+        m_context.window.elementDeleted(slot);
+        slot.Used = 0;
+        slot.Element.reset();
+    });
     m_context.drawLevel(Normal);
 }
 

@@ -2,6 +2,8 @@
 
 #include "edit/editcontext.h"
 
+#include <functional>
+
 // The commands that make, name and delete elements on the level shown.
 class ElementCommands
 {
@@ -26,6 +28,7 @@ public:
 
 private:
     void create(ElementKind kind, int switchNum);
+    void name(ElementSlot &slot, const std::function<void(body &)> &change);
     void deleteSelected();
     void forgetTable(const ElementSlot &slot);
 

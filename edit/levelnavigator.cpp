@@ -1,5 +1,7 @@
 #include "edit/levelnavigator.h"
 
+#include "history/levelpath.h"
+#include "history/modelhistory.h"
 #include "model/levelcaption.h"
 
 void LevelNavigator::decompose()
@@ -12,8 +14,11 @@ void LevelNavigator::decompose()
     m_context.pointer.ArchPending = 0;
     m_context.drawLevel(Erase);
     if (!p->Decomposed) {
-        p->Child = NewLevel(m_context.diagram.CurrentLevel, p->ID);
+        ElementSlot &slot = *m_context.diagram.SelectedSlot;
+        list &level = *LevelHolding(*m_context.diagram.RootLevel, slot);
+        p->Child = NewLevel(&level, p->ID);
         p->Decomposed = 1;
+        m_context.history.recordDecomposition(level, int(&slot - level.ElementSlots.data()));
     }
     m_context.diagram.CurrentLevel = p->Child.get();
     m_context.drawLevel(Normal);
@@ -21,7 +26,6 @@ void LevelNavigator::decompose()
 
 void LevelNavigator::upperLevel()
 {
-    QString caption = m_context.window.levelCaption();
     m_context.drawLevel(Erase);
     DiagramState &d = m_context.diagram;
     if (d.CurrentLevel != d.RootLevel.get()) {
@@ -30,9 +34,6 @@ void LevelNavigator::upperLevel()
         // does the pick.
         m_context.pointer.ArchPending = 0;
     }
-    // The caption holds the path of the level: its last part goes.
-    const qsizetype dot = caption.lastIndexOf(QLatin1Char('.'));
-    caption = dot >= 0 ? caption.left(dot) : RootLevelCaption();
-    m_context.window.setLevelCaption(caption);
+    m_context.window.setLevelCaption(LevelCaption(*d.CurrentLevel));
     m_context.drawLevel(Normal);
 }

@@ -2,6 +2,7 @@
 
 #include "draw/draw.h"
 #include "draw/geometry.h"
+#include "history/modelhistory.h"
 
 #include <array>
 
@@ -46,6 +47,7 @@ void PointerController::press(MouseButton button, int x, int y)
 {
     InteractionState &s = m_context.pointer;
     list &level = m_context.level();
+    const bool wasActive = s.Dragging || s.ResizeCorner || s.Panning;
     bool hit = false;
     // A press during a drag or a resize finds the scan stopped at once.
     for (int i = 0; i < MaxElements && !s.Dragging && !s.ResizeCorner; ++i) {
@@ -82,6 +84,11 @@ void PointerController::press(MouseButton button, int x, int y)
     }
     if (button == MouseButton::Right && !hit && !s.Dragging && !s.ResizeCorner && !m_context.window.archMode())
         m_context.window.openCanvasMenu(x, y);
+    // A drag, a resize or a shift is one step from this press to the release.
+    if (button == MouseButton::Left && !wasActive)
+        m_context.history.begin(level, s.ResizeCorner ? ChangeKind::Resize
+                                       : s.Dragging   ? ChangeKind::Move
+                                                      : ChangeKind::Shift);
 }
 
 void PointerController::startDrag(const body &e, int x, int y)
@@ -143,14 +150,16 @@ void PointerController::finishArch(body &second)
     if (allowed) {
         s.ArchSecond = &second;
         if (const auto a = FirstFreeArch(m_context.level())) {
-            Arch &arch = m_context.level().ArchSlots[*a];
-            arch.First = s.ArchFirst;
-            arch.Second = &second;
-            arch.FirstShiftX = s.PendingShiftX;
-            arch.FirstShiftY = s.PendingShiftY;
-            arch.SecondShiftX = second.Kind == Switch ? -2 * Spacing : 0;
-            arch.SecondShiftY = 0;
-            arch.Used = 1;
+            m_context.history.record(m_context.level(), ChangeKind::Arch, [&] {
+                Arch &arch = m_context.level().ArchSlots[*a];
+                arch.First = s.ArchFirst;
+                arch.Second = &second;
+                arch.FirstShiftX = s.PendingShiftX;
+                arch.FirstShiftY = s.PendingShiftY;
+                arch.SecondShiftX = second.Kind == Switch ? -2 * Spacing : 0;
+                arch.SecondShiftY = 0;
+                arch.Used = 1;
+            });
         } else {
             full = true;
         }
@@ -198,6 +207,7 @@ void PointerController::release()
     s.Dragging = 0;
     s.ResizeCorner = 0;
     s.Panning = 0;
+    m_context.history.commit();
 }
 
 void PointerController::archModeChanged(bool checked)

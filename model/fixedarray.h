@@ -10,6 +10,20 @@
 template <typename T, int N> class FixedArray
 {
 public:
+    FixedArray() = default;
+    // A copy is made only when the original was.
+    FixedArray(const FixedArray &other)
+        : m_values(other.m_values ? std::make_unique<std::array<T, N>>(*other.m_values) : nullptr)
+    { }
+    FixedArray &operator=(const FixedArray &other)
+    {
+        if (this != &other)
+            m_values = other.m_values ? std::make_unique<std::array<T, N>>(*other.m_values) : nullptr;
+        return *this;
+    }
+    FixedArray(FixedArray &&) = default;
+    FixedArray &operator=(FixedArray &&) = default;
+
     T &operator[](int i) { return values()[i]; }
     const T &operator[](int i) const { return values()[i]; }
 

@@ -2,6 +2,30 @@
 
 body::~body() = default;
 
+std::unique_ptr<body> CopyElement(const body &e)
+{
+    auto copy = std::make_unique<body>();
+    copy->Selected = e.Selected;
+    copy->ID = e.ID;
+    copy->UpperName = e.UpperName;
+    copy->LowerName = e.LowerName;
+    copy->X = e.X;
+    copy->Y = e.Y;
+    copy->Kind = e.Kind;
+    copy->Width = e.Width;
+    copy->Length = e.Length;
+    copy->SwitchNum = e.SwitchNum;
+    copy->SlotIndex = e.SlotIndex;
+    copy->TableMade = e.TableMade;
+    copy->FieldCount = e.FieldCount;
+    copy->TableName = e.TableName;
+    copy->FieldNames = e.FieldNames;
+    copy->FieldTypes = e.FieldTypes;
+    copy->ForeignKeys = e.ForeignKeys;
+    copy->ForeignKeyCounts = e.ForeignKeyCounts;
+    return copy;
+}
+
 std::unique_ptr<list> NewLevel(list *parent, const QString &levelId)
 {
     auto level = std::make_unique<list>();

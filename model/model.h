@@ -72,6 +72,10 @@ struct Arch
     int SecondShiftY = 0;
 };
 
+// A copy of an element with everything it holds but its child level: the
+// copy is never decomposed.
+std::unique_ptr<body> CopyElement(const body &element);
+
 // One diagram level.
 struct list
 {

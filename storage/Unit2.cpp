@@ -1,5 +1,6 @@
 #include "storage/Unit2.h"
 
+#include "history/modelhistory.h"
 #include "model/state.h"
 #include "platform/formcontrols.h"
 #include "platform/handler.h"
@@ -8,8 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TForm2::TForm2(DiagramState &model, platform::Connection &connection, platform::Query &query, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_model(model), m_connection(connection), m_query(query)
+TForm2::TForm2(DiagramState &model, ModelHistory &history, platform::Connection &connection, platform::Query &query,
+    QWidget *parent)
+    : QWidget(parent, Qt::Window), m_model(model), m_history(history), m_connection(connection), m_query(query)
 {
     // Never shown: no place of its own, and just large enough for its two
     // controls.
@@ -24,5 +26,6 @@ TForm2::TForm2(DiagramState &model, platform::Connection &connection, platform::
 void TForm2::Button1Click()
 {
     ModelWriter(m_connection, m_query).save(*m_model.RootLevel);
+    m_history.markSaved();
     hide();
 }

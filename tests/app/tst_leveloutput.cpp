@@ -1,3 +1,4 @@
+#include "../common/showntitle.h"
 #include "../edit/editfixture.h"
 #include "../storage/modeltext.h"
 
@@ -92,9 +93,15 @@ private slots:
             QCOMPARE(f.menus.first().at, Form1->MainImage->mapToGlobal(at));
     }
 
-    void theMenuHoldsExportAndPrint()
+    void theMenuHoldsUndoRedoExportAndPrint()
     {
-        QCOMPARE(Form1->PopupCanvas->actions().size(), 2);
+        const QList<QAction *> items = Form1->PopupCanvas->actions();
+        QCOMPARE(items.size(), 5);
+        QCOMPARE(items[0], Form1->UndoChange);
+        QCOMPARE(items[1], Form1->RedoChange);
+        QVERIFY(items[2]->isSeparator());
+        QCOMPARE(items[3], Form1->ExportLevel);
+        QCOMPARE(items[4], Form1->PrintLevel);
         QCOMPARE(Form1->ExportLevel->text(), QStringLiteral("Экспорт уровня…"));
         QCOMPARE(Form1->PrintLevel->text(), QStringLiteral("Печать…"));
         QCOMPARE(Form1->PrintLevel->shortcut(), QKeySequence(QKeySequence::Print));
@@ -137,7 +144,7 @@ private slots:
         const QPoint process = centreOf(f.make(Process, 100, 100));
         f.menuChoices = {QStringLiteral("Decompose")};
         f.rightClick(process.x(), process.y());
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Диаграмма А1"));
+        QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А1*"));
         f.make(Object, 300, 300);
         const QImage canvas = f.snapshot();
 

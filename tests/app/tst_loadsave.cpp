@@ -1,3 +1,4 @@
+#include "../common/showntitle.h"
 #include "../edit/editfixture.h"
 #include "../storage/modeltext.h"
 #include "../storage/storagefixture.h"
@@ -48,7 +49,7 @@ private slots:
 
         load(file);
         QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Диаграмма А0"));
+        QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А0"));
         QCOMPARE(Form1->CurrentLevel, Form1->RootLevel.get());
         QVERIFY(!Form1->SelectedSlot);
         QCOMPARE(Form1->ArchPending, 0);
@@ -86,7 +87,7 @@ private slots:
         f.menuChoices = {QStringLiteral("Decompose")};
         f.rightClick(centreOf(process).x(), centreOf(process).y());
         Form1->Button2->click();
-        const QString caption = Form1->windowTitle();
+        const QString caption = ShownTitle(Form1);
         const QString model = DescribeModel(*Form1->RootLevel);
         const QImage canvas = f.snapshot();
         list *level = Form1->CurrentLevel;
@@ -112,7 +113,7 @@ private slots:
         QVERIFY2(f.messages[0].contains(message), qPrintable(f.messages[0]));
         QCOMPARE(DescribeModel(*Form1->RootLevel), model);
         QCOMPARE(Form1->CurrentLevel, level);
-        QCOMPARE(Form1->windowTitle(), caption);
+        QCOMPARE(ShownTitle(Form1), caption);
         QCOMPARE(f.snapshot(), canvas);
         if (kind == QLatin1String("cancel")) {
             QVERIFY(!Form1->ADOConnection1.Connected());

@@ -1,3 +1,4 @@
+#include "../common/showntitle.h"
 #include "app/Unit1.h"
 #include "app/forms.h"
 #include "dbdesign/Unit5.h"
@@ -77,7 +78,7 @@ private slots:
 
     void startsWithAnEmptyModelAndAWhiteCanvas()
     {
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Диаграмма А0"));
+        QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А0"));
         QVERIFY(Form1->RootLevel);
         QCOMPARE(Form1->CurrentLevel, Form1->RootLevel.get());
         QCOMPARE(Form1->RootLevel->Parent, nullptr);

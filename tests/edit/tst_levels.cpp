@@ -1,3 +1,4 @@
+#include "../common/showntitle.h"
 #include "editfixture.h"
 
 #include "app/forms.h"
@@ -20,7 +21,7 @@ private slots:
         f.menuChoices = {"", "", "Decompose"}; // process 3, the last of three on each other
         f.rightClick(175, 140);
         list *level3 = Form1->CurrentLevel;
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Диаграмма А3"));
+        QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А3*")); // modified
         QCOMPARE(level3->Parent, Form1->RootLevel.get());
         QCOMPARE(level3->LevelID, QStringLiteral("3"));
         QVERIFY(f.canvasShowsModel()); // an empty level: nothing of the root is left
@@ -28,21 +29,21 @@ private slots:
         Form1->Button1->click();
         f.menuChoices = {"Decompose"};
         f.rightClick(175, 140);
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Диаграмма А3.1"));
+        QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А3.1*")); // modified
         QCOMPARE(Form1->CurrentLevel->Parent, level3);
 
         Form1->Button3->click();
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Диаграмма А3"));
+        QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А3*")); // modified
         QCOMPARE(Form1->CurrentLevel, level3);
         QVERIFY(f.canvasShowsModel());
 
         Form1->Button3->click();
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Диаграмма А0"));
+        QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А0*")); // modified
         QCOMPARE(Form1->CurrentLevel, Form1->RootLevel.get());
         QVERIFY(f.canvasShowsModel());
 
         Form1->Button3->click();
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Диаграмма А0"));
+        QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А0*")); // modified
         QCOMPARE(Form1->CurrentLevel, Form1->RootLevel.get());
         QVERIFY(f.canvasShowsModel());
     }

@@ -1,3 +1,4 @@
+#include "../common/showntitle.h"
 #include "../edit/editfixture.h"
 #include "../storage/modeltext.h"
 #include "../storage/storagefixture.h"
@@ -185,7 +186,7 @@ private slots:
     {
         f.menuChoices = {QStringLiteral("Decompose")};
         f.rightClick(475, 140);
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Диаграмма А1"));
+        QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А1*"));
         QVERIFY(Form1->CurrentLevel != Form1->RootLevel.get());
         QCOMPARE(inkIn(f.snapshot(), QRect(0, 0, 1000, 1000)), 0);
 
@@ -203,7 +204,7 @@ private slots:
     {
         list *child = Form1->CurrentLevel;
         Form1->Button3->click();
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Диаграмма А0"));
+        QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А0*"));
         QCOMPARE(Form1->CurrentLevel, Form1->RootLevel.get());
         QCOMPARE(Form1->RootLevel->ElementSlots[0].Element->Child.get(), child);
         QCOMPARE(f.snapshot().pixel(290, 147), platform::clBlack);
@@ -341,7 +342,7 @@ private slots:
         // Down to the child level and back.
         f.menuChoices = {QStringLiteral("Decompose")};
         f.rightClick(475, 140);
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Диаграмма А1"));
+        QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А1"));
         QVERIFY(f.canvasShowsModel());
         QCOMPARE(LevelPicture(*Form1->CurrentLevel).canvas().image(), childLevel);
         Form1->Button3->click();
