@@ -147,9 +147,7 @@ void TForm1::createMenus()
     // The shortcuts work while the menu is closed, too.
     addActions({UndoChange, RedoChange, PrintLevel});
     showHistory();
-    const QUndoStack *steps = &m_history.stack();
-    connect(steps, &QUndoStack::indexChanged, this, [this] { showHistory(); });
-    connect(steps, &QUndoStack::cleanChanged, this, [this] { showHistory(); });
+    connect(&m_history, &ModelHistory::changed, this, [this] { showHistory(); });
 
     connectHandler(UndoChange, &QAction::triggered, this, [this] { UndoChangeClick(); });
     connectHandler(RedoChange, &QAction::triggered, this, [this] { RedoChangeClick(); });
@@ -203,7 +201,7 @@ void TForm1::showHistory()
         return step.isEmpty() ? command : command + QStringLiteral(": ") + step;
     };
     UndoChange->setText(name(QStringLiteral("Отменить"), steps.canUndo() ? steps.undoText() : QString()));
-    UndoChange->setEnabled(steps.canUndo());
+    UndoChange->setEnabled(m_history.canUndo());
     RedoChange->setText(name(QStringLiteral("Повторить"), steps.canRedo() ? steps.redoText() : QString()));
     RedoChange->setEnabled(steps.canRedo());
     setWindowModified(m_history.modified());

@@ -5,6 +5,7 @@
 
 #include <QUndoCommand>
 
+#include <optional>
 #include <utility>
 
 struct ModelHistory::Pending
@@ -135,7 +136,11 @@ NoObserver noObserver;
 
 } // namespace
 
-ModelHistory::ModelHistory(DiagramState &model) : m_model(model), m_observer(&noObserver) { }
+ModelHistory::ModelHistory(DiagramState &model) : m_model(model), m_observer(&noObserver)
+{
+    connect(&m_stack, &QUndoStack::indexChanged, this, &ModelHistory::changed);
+    connect(&m_stack, &QUndoStack::cleanChanged, this, &ModelHistory::changed);
+}
 
 ModelHistory::~ModelHistory() = default;
 
@@ -143,6 +148,7 @@ void ModelHistory::begin(list &level, ChangeKind kind)
 {
     commit();
     m_pending.reset(new Pending{PathOf(level), kind, LevelSnapshot(level, m_model)});
+    emit changed();
 }
 
 void ModelHistory::commit()
@@ -151,20 +157,22 @@ void ModelHistory::commit()
     if (!pending)
         return;
     list *level = LevelAt(*m_model.RootLevel, pending->path);
-    if (!level)
+    std::optional<LevelChange> change;
+    if (level)
+        change.emplace(pending->before, *level, m_model);
+    if (!change || change->empty()) {
+        emit changed(); // nothing to undo after all
         return;
-    LevelChange change(pending->before, *level, m_model);
-    if (change.empty())
-        return;
-    const body *first = change.subjectElement(*level);
+    }
+    const body *first = change->subjectElement(*level);
     const body *second = nullptr;
-    if (const auto ends = change.archEnds(); ends && pending->kind == ChangeKind::Arch) {
+    if (const auto ends = change->archEnds(); ends && pending->kind == ChangeKind::Arch) {
         auto at = [level](int slot) { return slot >= 0 ? level->ElementSlots[slot].Element.get() : nullptr; };
         first = at(ends->first);
         second = at(ends->second);
     }
     const QString label = StepLabel(pending->kind, pending->kind == ChangeKind::Shift ? nullptr : first, second);
-    m_stack.push(new LevelStep(*this, std::move(pending->path), std::move(change), label));
+    m_stack.push(new LevelStep(*this, std::move(pending->path), std::move(*change), label));
 }
 
 void ModelHistory::recordDecomposition(list &level, int slot)
@@ -191,6 +199,7 @@ void ModelHistory::reset()
 {
     m_pending.reset();
     m_stack.clear();
+    emit changed();
 }
 
 void ModelHistory::forget()
@@ -198,6 +207,7 @@ void ModelHistory::forget()
     m_pending.reset();
     m_stack.clear();
     m_stack.resetClean();
+    emit changed();
 }
 
 void ModelHistory::markSaved()
@@ -209,4 +219,9 @@ void ModelHistory::markSaved()
 bool ModelHistory::modified() const
 {
     return !m_stack.isClean();
+}
+
+bool ModelHistory::canUndo() const
+{
+    return m_pending || m_stack.canUndo();
 }

@@ -30,11 +30,12 @@ public:
 // The undo history of the model: every change a user makes is recorded as
 // one step here, and the modified state follows it. A step keeps only the
 // slots of the one level it changed.
-class ModelHistory
+class ModelHistory : public QObject
 {
+    Q_OBJECT
 public:
     explicit ModelHistory(DiagramState &model);
-    ~ModelHistory();
+    ~ModelHistory() override;
     ModelHistory(const ModelHistory &) = delete;
     ModelHistory &operator=(const ModelHistory &) = delete;
 
@@ -74,9 +75,16 @@ public:
     void markSaved();
     // Whether the model differs from what was last loaded or saved.
     bool modified() const;
+    // Whether there is a step to undo: a recorded one, or one still open (a
+    // drag in progress).
+    bool canUndo() const;
 
     // For the menu and the window's marker: texts, states and signals.
     const QUndoStack &stack() const { return m_stack; }
+
+signals:
+    // A step was begun, recorded, undone or redone, or the history ended.
+    void changed();
 
 private:
     friend class LevelStep;
