@@ -1,0 +1,216 @@
+#include "undofixture.h"
+
+#include "app/forms.h"
+#include "draw/geometry.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <map>
+
+using platform::MouseButton;
+
+// A long seeded walk through the real handlers, every kind of change on
+// several levels with undos and redos among them: each state the history
+// returns to is the state it recorded, and undoing everything gives back
+// the rows the file was loaded from.
+class TestUndoWalk : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { f.setUp(); }
+    void cleanup() { f.tearDown(); }
+
+    void everyStepBackIsTheStateItLeft_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("actions");
+        for (const quint32 seed : {1u, 2u, 3u})
+            QTest::addRow("seed %u", seed) << seed << 300;
+    }
+
+    void everyStepBackIsTheStateItLeft()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(int, actions);
+        m_random.seed(seed);
+        f.loadModel(QStringLiteral("P(O P(O S2 | 0>1) O | 0>1 2>1) O[Staff:ID:Dept>Depts.ID] S3 P(P O | 1>0) O "
+                                   "| 1>0 1>2 4>3 4>0"));
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        const QStringList rowsAtStart = f.savedRows();
+        m_states = {{0, f.model()}};
+        std::map<int, int> done; // how often each action ran
+
+        for (int i = 0; i < actions; ++i) {
+            const int before = index();
+            const int action = act();
+            ++done[action];
+            f.messages.clear(); // refusals (a full level, a join of two objects) are part of the walk
+            if (action == Undo || action == Redo) {
+                QCOMPARE(f.model(), m_states.at(index()));
+                QVERIFY2(f.canvasShowsModel(), qPrintable(QStringLiteral("action %1").arg(i)));
+            } else if (index() == before) {
+                QCOMPARE(f.model(), m_states.at(index())); // nothing recorded, nothing changed
+            } else {
+                QCOMPARE(index(), before + 1);
+                m_states.erase(m_states.lower_bound(index()), m_states.end());
+                m_states[index()] = f.model();
+            }
+        }
+        for (int kind = 0; kind < ActionCount; ++kind)
+            QVERIFY2(done[kind] > 0, qPrintable(QStringLiteral("action %1 never ran").arg(kind)));
+        QVERIFY(f.steps() > actions / 4);
+
+        const QStringList rowsAtEnd = f.savedRows();
+        const int end = index();
+        while (Form1->UndoChange->isEnabled()) {
+            Form1->UndoChange->trigger();
+            QCOMPARE(f.model(), m_states.at(index()));
+            QVERIFY(f.canvasShowsModel());
+        }
+        QCOMPARE(index(), 0);
+        QCOMPARE(f.savedRows(), rowsAtStart);
+        QVERIFY(!Form1->isWindowModified());
+
+        while (Form1->RedoChange->isEnabled()) {
+            Form1->RedoChange->trigger();
+            QCOMPARE(f.model(), m_states.at(index()));
+            QVERIFY(f.canvasShowsModel());
+        }
+        QCOMPARE(index(), end);
+        QCOMPARE(f.savedRows(), rowsAtEnd);
+    }
+
+private:
+    enum Action { Create, Drag, Resize, Shift, MakeArch, Name, Delete, Decompose, Up, Undo, Redo, ActionCount };
+
+    int index() const { return Form1->history().stack().index(); }
+    int pick(int n) { return int(m_random.bounded(n)); }
+
+    // Used slots of the level shown whose centre no other element covers,
+    // so that a press there reaches that element alone.
+    QList<int> alone(std::initializer_list<ElementKind> kinds) const
+    {
+        QList<int> found;
+        const list &level = f.level();
+        for (int i = 0; i < MaxElements; ++i) {
+            if (!level.ElementSlots[i].Used || std::find(kinds.begin(), kinds.end(), f.element(i).Kind) == kinds.end())
+                continue;
+            const QPoint c = centreOf(f.element(i));
+            int covering = 0;
+            for (int j = 0; j < MaxElements; ++j)
+                covering += level.ElementSlots[j].Used && ContainsPoint(f.element(j), c.x(), c.y());
+            if (covering == 1)
+                found << i;
+        }
+        return found;
+    }
+
+    QList<int> any() const { return alone({Object, Process, Switch}); }
+
+    // One random action; answers which.
+    int act()
+    {
+        const int action = pick(ActionCount);
+        const QPoint step(pick(121) - 60, pick(121) - 60);
+        switch (action) {
+        case Create: {
+            const int kind = pick(3);
+            if (kind == 0)
+                Form1->Button1->click();
+            else if (kind == 1)
+                Form1->Button2->click();
+            else
+                f.newSwitch(pick(2) == 0, 2 + pick(3));
+            break;
+        }
+        case Drag:
+        case Resize: {
+            const QList<int> candidates = any();
+            if (candidates.isEmpty())
+                break;
+            const body &e = f.element(candidates[pick(int(candidates.size()))]);
+            const QPoint c = centreOf(e);
+            if (action == Drag) {
+                f.drag(c, c + step);
+                break;
+            }
+            f.drag(c, c); // picks it
+            const QPoint corner(e.X + e.Length, e.Y + e.Width);
+            f.drag(corner, corner + step);
+            break;
+        }
+        case Shift: {
+            // An empty spot, found among a few tries.
+            for (int t = 0; t < 20; ++t) {
+                const QPoint p(pick(1000), pick(1000));
+                bool empty = true;
+                for (const ElementSlot &s : f.level().ElementSlots)
+                    empty = empty && !(s.Used && ContainsPoint(*s.Element, p.x(), p.y()));
+                if (empty) {
+                    f.drag(p, p + step);
+                    break;
+                }
+            }
+            break;
+        }
+        case MakeArch: {
+            const QList<int> objects = alone({Object});
+            const QList<int> others = alone({Process, Switch});
+            if (objects.isEmpty() || others.isEmpty())
+                break;
+            const QPoint from = centreOf(f.element(objects[pick(int(objects.size()))]));
+            const QPoint to = centreOf(f.element(others[pick(int(others.size()))]));
+            f.setArchMode(true);
+            f.rightClick(from.x(), from.y());
+            f.rightClick(to.x(), to.y());
+            f.setArchMode(false);
+            break;
+        }
+        case Name: {
+            const QList<int> candidates = alone({Object, Process});
+            if (!candidates.isEmpty())
+                f.name(candidates[pick(int(candidates.size()))], QStringLiteral("имя %1").arg(pick(5)),
+                       QStringLiteral("действие %1").arg(pick(5)));
+            break;
+        }
+        case Delete: {
+            const QList<int> candidates = any();
+            if (candidates.isEmpty())
+                break;
+            const int slot = candidates[pick(int(candidates.size()))];
+            const ElementKind kind = f.element(slot).Kind;
+            f.chooseFor(slot, QLatin1String(kind == Process  ? "DeleteProcess"
+                                            : kind == Object ? "DeleteObject"
+                                                             : "DeleteSwitch"));
+            break;
+        }
+        case Decompose: {
+            const QList<int> candidates = alone({Process});
+            if (!candidates.isEmpty())
+                f.chooseFor(candidates[pick(int(candidates.size()))], QStringLiteral("Decompose"));
+            break;
+        }
+        case Up:
+            Form1->Button3->click();
+            break;
+        case Undo:
+            Form1->UndoChange->trigger();
+            break;
+        case Redo:
+            Form1->RedoChange->trigger();
+            break;
+        }
+        return action;
+    }
+
+    UndoFixture f;
+    QRandomGenerator m_random;
+    // The model at each index of the history, as it was recorded.
+    std::map<int, QString> m_states;
+};
+
+QTEST_MAIN(TestUndoWalk)
+#include "tst_undowalk.moc"
