@@ -60,12 +60,7 @@ void LoadCommand::show(OpenedModel &opened)
     d.TableCount = opened.model.TableCount;
 
     // A pick, drag or resize pointed into the old model.
-    InteractionState &p = m_context.pointer;
-    p.ArchPending = 0;
-    p.ArchFirst = nullptr;
-    p.ArchSecond = nullptr;
-    p.Dragging = 0;
-    p.ResizeCorner = 0;
+    m_context.pointer.letGo();
 
     // No step leads back to the model that was replaced.
     m_context.history.reset();

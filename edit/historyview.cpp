@@ -4,13 +4,7 @@
 
 void HistoryView::restoring()
 {
-    InteractionState &p = m_context.pointer;
-    p.ArchPending = 0;
-    p.ArchFirst = nullptr;
-    p.ArchSecond = nullptr;
-    p.Dragging = 0;
-    p.ResizeCorner = 0;
-    p.Panning = 0;
+    m_context.pointer.letGo();
 }
 
 void HistoryView::removing(ElementSlot &slot)

@@ -20,4 +20,16 @@ struct InteractionState
     int PendingShiftY = 0;
     body *ArchFirst = nullptr;
     body *ArchSecond = nullptr;
+
+    // Ends a pick, drag, resize or shift in progress: the model it works on
+    // is being replaced or restored.
+    void letGo()
+    {
+        ArchPending = 0;
+        ArchFirst = nullptr;
+        ArchSecond = nullptr;
+        Dragging = 0;
+        ResizeCorner = 0;
+        Panning = 0;
+    }
 };

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <map>
+#include <optional>
 
 using platform::MouseButton;
 
@@ -63,23 +64,16 @@ private slots:
             QVERIFY2(done[kind] > 0, qPrintable(QStringLiteral("action %1 never ran").arg(kind)));
         QVERIFY(f.steps() > actions / 4);
 
+        // The walk may end with steps still to redo: the end is the last one.
+        stepAll(Form1->RedoChange);
+        QCOMPARE(index(), f.steps());
         const QStringList rowsAtEnd = f.savedRows();
-        const int end = index();
-        while (Form1->UndoChange->isEnabled()) {
-            Form1->UndoChange->trigger();
-            QCOMPARE(f.model(), m_states.at(index()));
-            QVERIFY(f.canvasShowsModel());
-        }
+        stepAll(Form1->UndoChange);
         QCOMPARE(index(), 0);
         QCOMPARE(f.savedRows(), rowsAtStart);
         QVERIFY(!Form1->isWindowModified());
-
-        while (Form1->RedoChange->isEnabled()) {
-            Form1->RedoChange->trigger();
-            QCOMPARE(f.model(), m_states.at(index()));
-            QVERIFY(f.canvasShowsModel());
-        }
-        QCOMPARE(index(), end);
+        stepAll(Form1->RedoChange);
+        QCOMPARE(index(), f.steps());
         QCOMPARE(f.savedRows(), rowsAtEnd);
     }
 
@@ -87,6 +81,16 @@ private:
     enum Action { Create, Drag, Resize, Shift, MakeArch, Name, Delete, Decompose, Up, Undo, Redo, ActionCount };
 
     int index() const { return Form1->history().stack().index(); }
+
+    // Undoes or redoes while there is a step, each one the state recorded.
+    void stepAll(QAction *command)
+    {
+        while (command->isEnabled()) {
+            command->trigger();
+            QCOMPARE(f.model(), m_states.at(index()));
+            QVERIFY(f.canvasShowsModel());
+        }
+    }
     int pick(int n) { return int(m_random.bounded(n)); }
 
     // Used slots of the level shown whose centre no other element covers,
@@ -109,6 +113,20 @@ private:
     }
 
     QList<int> any() const { return alone({Object, Process, Switch}); }
+
+    // A point of the canvas no element covers, found among a few tries.
+    std::optional<QPoint> emptySpot()
+    {
+        for (int t = 0; t < 20; ++t) {
+            const QPoint p(pick(1000), pick(1000));
+            bool empty = true;
+            for (const ElementSlot &s : f.level().ElementSlots)
+                empty = empty && !(s.Used && ContainsPoint(*s.Element, p.x(), p.y()));
+            if (empty)
+                return p;
+        }
+        return std::nullopt;
+    }
 
     // One random action; answers which.
     int act()
@@ -142,20 +160,10 @@ private:
             f.drag(corner, corner + step);
             break;
         }
-        case Shift: {
-            // An empty spot, found among a few tries.
-            for (int t = 0; t < 20; ++t) {
-                const QPoint p(pick(1000), pick(1000));
-                bool empty = true;
-                for (const ElementSlot &s : f.level().ElementSlots)
-                    empty = empty && !(s.Used && ContainsPoint(*s.Element, p.x(), p.y()));
-                if (empty) {
-                    f.drag(p, p + step);
-                    break;
-                }
-            }
+        case Shift:
+            if (const auto spot = emptySpot())
+                f.drag(*spot, *spot + step);
             break;
-        }
         case MakeArch: {
             const QList<int> objects = alone({Object});
             const QList<int> others = alone({Process, Switch});
@@ -197,11 +205,18 @@ private:
             Form1->Button3->click();
             break;
         case Undo:
-            Form1->UndoChange->trigger();
+        case Redo: {
+            // From the menu of an empty spot, too: the press that opened it
+            // must not touch a level the step takes away.
+            const auto spot = emptySpot();
+            if (spot && pick(2) == 0) {
+                f.menuChoices = {QLatin1String(action == Undo ? "UndoChange" : "RedoChange")};
+                f.rightClick(spot->x(), spot->y());
+            } else {
+                (action == Undo ? Form1->UndoChange : Form1->RedoChange)->trigger();
+            }
             break;
-        case Redo:
-            Form1->RedoChange->trigger();
-            break;
+        }
         }
         return action;
     }
