@@ -15,6 +15,9 @@ void LoadCommand::run(QWidget *dialogParent)
         return;
     OpenedModel opened = OpenModel(m_dialog.FileName);
     m_connection.swap(*opened.connection);
+    // Even a file that holds no model: a save there must not write over
+    // one saved meanwhile.
+    m_context.diagram.LoadedRevision = opened.revision.Number;
     m_databaseChanged();
     // Rows that read as no element still are the file's model: only a file
     // with no rows at all leaves the drawn model on screen.

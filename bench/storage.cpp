@@ -39,9 +39,10 @@ Result measure(const QString &path, const GeneratedModelShape &shape, int runs)
     Result result;
     result.counts = CountModel(*root);
     std::vector<double> saves, loads;
+    qint64 revision = 0;
     for (int run = 0; run < runs; ++run) {
         auto start = Clock::now();
-        ModelWriter(connection, query).save(*root);
+        revision = ModelWriter(connection, query).save(*root, revision).Number;
         saves.push_back(msSince(start));
 
         start = Clock::now();

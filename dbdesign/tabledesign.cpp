@@ -12,7 +12,7 @@ bool SameName(const QString &a, const QString &b)
 
 bool IsModelTable(const QString &name)
 {
-    for (const char *table : {"Objects", "Arches", "Relations"})
+    for (const char *table : {"Objects", "Arches", "Relations", "ModelRevision"})
         if (name.compare(QLatin1String(table), Qt::CaseInsensitive) == 0)
             return true;
     return false;

@@ -24,7 +24,7 @@ struct DesignedField
 bool SameName(const QString &a, const QString &b);
 
 // One of the tables the model itself is stored in (Objects, Arches,
-// Relations), in any letter case as SQLite names match.
+// Relations, ModelRevision), in any letter case as SQLite names match.
 bool IsModelTable(const QString &name);
 
 // The entry of TypeNames a typed or chosen type text stands for, letter case

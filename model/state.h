@@ -2,6 +2,8 @@
 
 #include "model/model.h"
 
+#include <QtGlobal>
+
 #include <array>
 #include <memory>
 
@@ -14,4 +16,7 @@ struct DiagramState
     ElementSlot *SelectedSlot = nullptr;
     int TableCount = 0;
     std::array<ElementSlot *, MaxTableSlots> TableSlots{};
+    // The revision of the stored model that the one shown was loaded or
+    // saved as; a save refuses to write over a later one.
+    qint64 LoadedRevision = 0;
 };

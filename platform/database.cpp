@@ -300,6 +300,16 @@ void Connection::BeginTrans()
         throw Error(messageOf(db.lastError()));
 }
 
+void Connection::BeginWriteTrans()
+{
+    requireOpen();
+    // Deferred, the first write of two savers could meet a lock only after
+    // both had read; taking the write lock first makes the second wait.
+    QSqlQuery q(QSqlDatabase::database(m_name, false));
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        throw Error(messageOf(q.lastError()));
+}
+
 void Connection::CommitTrans()
 {
     requireOpen();
@@ -459,6 +469,7 @@ std::pair<QString, bool> Query::begin()
 {
     m_connection.requireOpen();
     Close();
+    m_rowsAffected = 0;
     QString text = statement();
     const bool changesTables = !keepsTheSchema(text);
     if (changesTables) {
@@ -476,6 +487,7 @@ void Query::ExecSQL()
         QSqlQuery q = preparedOnce(m_connection.sqlName(), text, m_params);
         if (!q.exec())
             throw Error(messageOf(q.lastError()));
+        m_rowsAffected = q.numRowsAffected();
         return;
     }
     Connection::Statement &s = m_connection.statement(text);
@@ -494,6 +506,7 @@ void Query::ExecSQL()
     bindParameters(s.query, s.placeholders, m_params);
     if (!s.query.exec())
         throw Error(messageOf(s.query.lastError()));
+    m_rowsAffected = s.query.numRowsAffected();
     // Done with: the engine must not hold the statement open.
     s.query.finish();
 }

@@ -53,6 +53,9 @@ public:
     QStringList GetFieldNames(const QString &table) const;
 
     void BeginTrans();
+    // A transaction that holds the write lock from its start: other writers
+    // wait (up to the busy timeout) until it ends.
+    void BeginWriteTrans();
     void CommitTrans();
     void RollbackTrans();
 
@@ -100,6 +103,8 @@ public:
 
     // Runs the statement without a result set.
     void ExecSQL();
+    // How many rows the last ExecSQL inserted, changed or deleted.
+    int RowsAffected() const { return m_rowsAffected; }
     // Runs the selection and stands on its first row. A read the engine
     // breaks off (a damaged page, a lock) is refused, never taken for the
     // end of the rows.
@@ -133,6 +138,7 @@ private:
     std::vector<std::vector<QVariant>> m_rows;
     size_t m_row = 0;
     int m_columns = 0;
+    int m_rowsAffected = 0;
     bool m_active = false;
 };
 

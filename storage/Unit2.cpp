@@ -25,7 +25,7 @@ TForm2::TForm2(DiagramState &model, ModelHistory &history, platform::Connection 
 
 void TForm2::Button1Click()
 {
-    ModelWriter(m_connection, m_query).save(*m_model.RootLevel);
+    m_model.LoadedRevision = ModelWriter(m_connection, m_query).save(*m_model.RootLevel, m_model.LoadedRevision).Number;
     m_history.markSaved();
     hide();
 }

@@ -24,6 +24,7 @@ OpenedModel OpenModel(const QString &path, OpenMode mode, const TableSnapshot::T
         opened.model = ModelReader(rows).read();
         opened.fileEmpty = rows.empty();
         opened.unread = rows.unread();
+        opened.revision = ReadRevision(c, query);
     } catch (...) {
         try {
             c.RollbackTrans();

@@ -2,6 +2,7 @@
 
 #include "platform/database.h"
 #include "storage/reader.h"
+#include "storage/revision.h"
 #include "storage/snapshot.h"
 
 #include <memory>
@@ -17,6 +18,8 @@ struct OpenedModel
     bool fileEmpty = false;
     // Rows the model does not hold, which a save would not keep.
     UnreadRows unread;
+    // What a save of this model must find in the file.
+    StoredRevision revision;
 };
 enum class OpenMode { ReadWrite, ReadOnly };
 // The model tables and the designed tables' columns are read in one read

@@ -26,14 +26,16 @@ QString tableNameOf(const body &e)
 
 } // namespace
 
-void ModelWriter::save(list &root)
+StoredRevision ModelWriter::save(list &root, qint64 loaded)
 {
-    m_connection.BeginTrans();
+    m_connection.BeginWriteTrans();
     try {
+        const StoredRevision revision = MoveRevisionOn(m_connection, m_query, loaded);
         for (const QString &statement : TableStatements())
             run(statement);
         WriteLevel(root, QString());
         m_connection.CommitTrans();
+        return revision;
     } catch (...) {
         // The refusal is what the user must see, not a failed rollback.
         try {

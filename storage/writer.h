@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/model.h"
+#include "storage/revision.h"
 
 #include <QList>
 #include <QString>
@@ -21,7 +22,10 @@ public:
     ModelWriter(platform::Connection &connection, platform::Query &query) : m_connection(connection), m_query(query) { }
 
     // Sets SlotIndex of every element; changes nothing else in memory.
-    void save(list &root);
+    // loaded is the revision the model rests on; the save refuses, writing
+    // nothing, when the file has moved on from it, and answers the revision
+    // it wrote.
+    StoredRevision save(list &root, qint64 loaded);
 
 private:
     void WriteLevel(list &level, const QString &path);

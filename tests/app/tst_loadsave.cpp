@@ -252,6 +252,33 @@ private slots:
         QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
     }
 
+    void aSaveDoesNotWriteOverAnotherEditors()
+    {
+        const QString file = savedFile(QStringLiteral("P O | 1>0"));
+        load(file);
+        f.drag(QPoint(200, 200), QPoint(260, 230)); // shifts the level
+        // Another editor loads the same file and saves before this one.
+        SaveModel(file, *ModelFromText(QStringLiteral("O O")));
+        const QStringList theirs = RowsOf(file, QStringLiteral("Objects"));
+
+        Form1->Button9->click();
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages[0].contains(QStringLiteral("after you loaded it; your save was not written")),
+                 qPrintable(f.messages[0]));
+        QCOMPARE(RowsOf(file, QStringLiteral("Objects")), theirs);
+        QVERIFY(Form1->isWindowModified()); // still not saved
+
+        // Their model, loaded, saves as usual.
+        f.messages.clear();
+        load(file);
+        Form1->Button2->click();
+        Form1->Button9->click();
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        QCOMPARE(RowsOf(file, QStringLiteral("Objects")).size(), 3);
+        QCOMPARE(RowsOf(file, QStringLiteral("ModelRevision")).size(), 1);
+        QVERIFY(RowsOf(file, QStringLiteral("ModelRevision"))[0].startsWith(QStringLiteral("3|")));
+    }
+
 private:
     QString savedFile(const QString &model, const QStringList &statements = {})
     {

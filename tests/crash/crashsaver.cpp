@@ -131,7 +131,7 @@ int main(int argc, char **argv)
         if (withoutTransaction)
             UnprotectedWriter(query).save(*root);
         else
-            ModelWriter(connection, query).save(*root);
+            ModelWriter(connection, query).save(*root, ReadRevision(connection, query).Number);
         say("saved");
     } catch (const std::exception &e) {
         std::fprintf(stderr, "crashsaver: %s\n", e.what());

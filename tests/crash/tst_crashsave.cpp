@@ -109,7 +109,7 @@ void TestCrashSave::initTestCase()
         c.setConnectionString(platform::Connection::connectionStringFor(m_former));
         c.Open();
         platform::Query q(c);
-        ModelWriter(c, q).save(*former);
+        ModelWriter(c, q).save(*former, 0);
     }
     QVERIFY(QFile::copy(m_former, latter));
     {
@@ -117,7 +117,7 @@ void TestCrashSave::initTestCase()
         c.setConnectionString(platform::Connection::connectionStringFor(latter));
         c.Open();
         platform::Query q(c);
-        ModelWriter(c, q).save(*latest);
+        ModelWriter(c, q).save(*latest, ReadRevision(c, q).Number);
     }
 
     // The fingerprints to compare with are those of the models as loaded,

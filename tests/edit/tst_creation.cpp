@@ -118,7 +118,7 @@ private slots:
         c.setConnectionString(platform::Connection::connectionStringFor(path));
         c.Open();
         platform::Query q(c);
-        ModelWriter(c, q).save(f.level());
+        ModelWriter(c, q).save(f.level(), 0);
         q.Close();
         q.SQL = QStringList{QStringLiteral("select ID from Objects order by rowid")};
         q.Open();

@@ -147,7 +147,7 @@ private slots:
             connection.setConnectionString(platform::Connection::connectionStringFor(m_saved));
             connection.Open();
             platform::Query query(connection);
-            ModelWriter(connection, query).save(*m_opened.model.RootLevel);
+            ModelWriter(connection, query).save(*m_opened.model.RootLevel, 0);
         } catch (const platform::Error &e) {
             QFAIL(qPrintable(QStringLiteral("the loaded sample does not save: ") + e.message()));
         }

@@ -107,7 +107,7 @@ void SaveModel(const QString &path, list &root)
     c.setConnectionString(platform::Connection::connectionStringFor(path));
     c.Open();
     platform::Query q(c);
-    ModelWriter(c, q).save(root);
+    ModelWriter(c, q).save(root, ReadRevision(c, q).Number);
 }
 
 QStringList RowsOf(const QString &path, const QString &table)

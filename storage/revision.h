@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+class Connection;
+class Query;
+} // namespace platform
+
+// The revision of the stored model, which every save moves on by one. The
+// editor keeps the revision its model was loaded or saved as; a save that
+// finds another one in the file knows that someone else saved meanwhile.
+struct StoredRevision
+{
+    qint64 Number = 0;
+    QString SavedAt; // when, in UTC, as ISO 8601
+    QString SavedBy; // login@host
+};
+
+// The table that holds it: one row. A file without it is at revision 0;
+// readers that do not know it are not affected by it.
+inline QString RevisionTable()
+{
+    return QStringLiteral("ModelRevision");
+}
+
+// Reads the revision inside a load's read transaction; revision 0 when the
+// file has no such table or no row.
+StoredRevision ReadRevision(platform::Connection &connection, platform::Query &query);
+
+// Inside a save's write transaction, before anything else is written: moves
+// the revision on from loaded, making the table at the first save. When
+// another editor saved since loaded, throws platform::Error saying who and
+// when, and the caller's rollback leaves the file as it was.
+StoredRevision MoveRevisionOn(platform::Connection &connection, platform::Query &query, qint64 loaded);
+
+// Who saves, as the table records it: the login and the host name.
+QString SaverName();
