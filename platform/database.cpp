@@ -1,6 +1,7 @@
 #include "platform/database.h"
 
 #include "platform/error.h"
+#include "platform/serverlocation.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -128,6 +129,49 @@ std::vector<std::pair<QString, QString>> columnsOf(const QSqlDatabase &db, const
     return columns;
 }
 
+// A server's refusal as one line: libpq ends its messages with a newline
+// and repeats the severity.
+QString serverMessage(const QSqlError &e)
+{
+    QString text = messageOf(e).trimmed();
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+// The tables and views of the schema the connection works in: the model
+// database's own, not the server's catalog.
+QStringList serverTables(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select table_name from information_schema.tables where table_schema = "
+                               "current_schema() order by table_type, table_name")))
+        throw Error(serverMessage(q.lastError()));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+// Column names in declared order. Unquoted names are folded to lower case
+// by the server, so a table is found in any letter case, its exact name
+// first.
+QStringList serverColumns(const QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select column_name from information_schema.columns where table_schema = "
+                             "current_schema() and table_name = (select table_name from information_schema.tables "
+                             "where table_schema = current_schema() and lower(table_name) = lower(?) "
+                             "order by table_name = ? desc limit 1) order by ordinal_position"));
+    q.addBindValue(table);
+    q.addBindValue(table);
+    if (!q.exec())
+        throw Error(serverMessage(q.lastError()));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
 } // namespace
 
 // A statement prepared once and run many times, with what an insert must
@@ -188,6 +232,12 @@ void Connection::Open()
     if (m_open)
         return;
     const QString path = dataSource();
+    if (ServerLocation::isServerUrl(path)) {
+        if (const QString failure = attachServer(path); !failure.isEmpty())
+            throw Error(failure);
+        m_open = m_server = true;
+        return;
+    }
     if (path.isEmpty())
         throw Error(QStringLiteral("Could not find file ''."));
     if (!QFileInfo(path).isFile())
@@ -237,6 +287,45 @@ QString Connection::attach(const QString &path, bool readOnly, bool queryOnly)
     return failure;
 }
 
+QString Connection::attachServer(const QString &url)
+{
+    const ServerLocation location = ServerLocation::parse(url);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+    if (!db.isValid()) {
+        QSqlDatabase::removeDatabase(m_name);
+        return QStringLiteral("Cannot connect to %1: the PostgreSQL driver of Qt is not installed "
+                              "(scripts/setup installs it).")
+            .arg(location.url());
+    }
+    db.setHostName(location.host);
+    db.setPort(location.port);
+    db.setDatabaseName(location.database);
+    db.setUserName(location.user);
+    db.setPassword(m_password);
+    QStringList options{QStringLiteral("connect_timeout=10")};
+    if (!location.sslMode.isEmpty())
+        options << QStringLiteral("sslmode=") + location.sslMode;
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    QString failure;
+    if (!db.open()) {
+        failure = QStringLiteral("Cannot connect to %1: %2").arg(location.url(), serverMessage(db.lastError()));
+    } else if (m_readOnly) {
+        QSqlQuery readOnly(db);
+        if (!readOnly.exec(QStringLiteral("set session characteristics as transaction read only")))
+            failure = QStringLiteral("Cannot connect to %1: %2").arg(location.url(), serverMessage(readOnly.lastError()));
+    }
+    // The password is wanted only to connect.
+    db.setPassword(QString());
+    if (!m_password.isEmpty())
+        failure.replace(m_password, QStringLiteral("(password)"));
+    if (!failure.isEmpty()) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    return failure;
+}
+
 void Connection::Close()
 {
     if (!m_open)
@@ -255,6 +344,8 @@ void Connection::swap(Connection &other) noexcept
     std::swap(m_name, other.m_name);
     std::swap(m_connectionString, other.m_connectionString);
     std::swap(m_open, other.m_open);
+    std::swap(m_server, other.m_server);
+    std::swap(m_password, other.m_password);
     std::swap(m_readOnly, other.m_readOnly);
     std::swap(m_statements, other.m_statements);
 }
@@ -268,6 +359,8 @@ void Connection::requireOpen() const
 QStringList Connection::GetTableNames() const
 {
     requireOpen();
+    if (m_server)
+        return serverTables(QSqlDatabase::database(m_name, false));
     QSqlQuery q(QSqlDatabase::database(m_name, false));
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("select type, name from sqlite_master where type in ('table', 'view')")))
@@ -286,6 +379,8 @@ QStringList Connection::GetTableNames() const
 QStringList Connection::GetFieldNames(const QString &table) const
 {
     requireOpen();
+    if (m_server)
+        return serverColumns(QSqlDatabase::database(m_name, false), table);
     QStringList names;
     for (const auto &column : columnsOf(QSqlDatabase::database(m_name, false), table))
         names << column.first;

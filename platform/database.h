@@ -35,6 +35,10 @@ public:
     // is refused.
     void Open();
     void Close();
+    // The password for a model database on a server, for this connection
+    // only: it is kept nowhere else and shown in no message. Without one,
+    // the server's client library looks in ~/.pgpass and PGPASSWORD.
+    void setPassword(const QString &password) { m_password = password; }
     // Opens the file for reading only, so that no statement can change it.
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     // How long a statement waits for another program's lock before it is
@@ -69,13 +73,17 @@ private:
     // Adds the engine's connection and proves the file by reading its
     // schema; answers why not, having removed it again, or nothing.
     QString attach(const QString &path, bool readOnly, bool queryOnly);
+    // The same for a database on a server, named by a postgresql:// URL.
+    QString attachServer(const QString &url);
     // Prepared on first use, kept until a statement may change the tables.
     Statement &statement(const QString &text);
     void forgetStatements();
 
     QString m_name;
     QString m_connectionString;
+    QString m_password;
     bool m_open = false;
+    bool m_server = false;
     bool m_readOnly = false;
     int m_busyTimeout = 5000;
     std::unique_ptr<std::map<QString, Statement>> m_statements;
