@@ -51,16 +51,11 @@ private:
     void restore(LevelChange::Side side)
     {
         RestoreObserver &observer = *m_history.m_observer;
-        DiagramState &model = m_history.m_model;
-        observer.restoring();
-        list *level = LevelAt(*model.RootLevel, m_path);
-        Q_ASSERT(level); // every step after this one that made its level was undone
-        model.CurrentLevel = level;
-        model.SelectedSlot = nullptr;
-        m_change.apply(*level, model, side, [&observer](ElementSlot &slot) { observer.removing(slot); });
+        list &level = m_history.restoreOn(m_path);
+        m_change.apply(level, m_history.m_model, side, [&observer](ElementSlot &slot) { observer.removing(slot); });
         const int subject = m_change.subject();
-        ElementSlot *selected = subject >= 0 ? &level->ElementSlots[subject] : nullptr;
-        observer.restored(*level, selected && selected->Used ? selected : nullptr);
+        ElementSlot *selected = subject >= 0 ? &level.ElementSlots[subject] : nullptr;
+        observer.restored(level, selected && selected->Used ? selected : nullptr);
     }
 
     ModelHistory &m_history;
@@ -81,37 +76,27 @@ public:
     void undo() override
     {
         RestoreObserver &observer = *m_history.m_observer;
-        DiagramState &model = m_history.m_model;
-        observer.restoring();
-        list *level = LevelAt(*model.RootLevel, m_path);
-        Q_ASSERT(level);
-        ElementSlot &slot = level->ElementSlots[m_slot];
-        model.CurrentLevel = level;
-        model.SelectedSlot = nullptr;
+        list &level = m_history.restoreOn(m_path);
+        ElementSlot &slot = level.ElementSlots[m_slot];
         // Every later step on the child level was undone, so it is empty; should
         // anything be left, what works on it still lets go before it goes.
         forEachElementBelow(*slot.Element->Child, [&observer](ElementSlot &s) { observer.removing(s); });
         slot.Element->Child.reset();
         slot.Element->Decomposed = 0;
-        observer.restored(*level, &slot);
+        observer.restored(level, &slot);
     }
 
     void redo() override
     {
         if (std::exchange(m_fresh, false))
             return;
-        RestoreObserver &observer = *m_history.m_observer;
-        DiagramState &model = m_history.m_model;
-        observer.restoring();
-        list *level = LevelAt(*model.RootLevel, m_path);
-        Q_ASSERT(level);
-        body &process = *level->ElementSlots[m_slot].Element;
-        process.Child = NewLevel(level, m_childId);
+        list &level = m_history.restoreOn(m_path);
+        body &process = *level.ElementSlots[m_slot].Element;
+        process.Child = NewLevel(&level, m_childId);
         process.Decomposed = 1;
         // As the command does: the new level is shown.
-        model.CurrentLevel = process.Child.get();
-        model.SelectedSlot = nullptr;
-        observer.restored(*process.Child, nullptr);
+        m_history.m_model.CurrentLevel = process.Child.get();
+        m_history.m_observer->restored(*process.Child, nullptr);
     }
 
 private:
@@ -143,6 +128,17 @@ ModelHistory::ModelHistory(DiagramState &model) : m_model(model), m_observer(&no
 }
 
 ModelHistory::~ModelHistory() = default;
+
+list &ModelHistory::restoreOn(const LevelPath &path)
+{
+    m_observer->restoring();
+    list *level = LevelAt(*m_model.RootLevel, path);
+    // Every later step that made a level on the way was undone first.
+    Q_ASSERT(level);
+    m_model.CurrentLevel = level;
+    m_model.SelectedSlot = nullptr;
+    return *level;
+}
 
 void ModelHistory::begin(list &level, ChangeKind kind)
 {

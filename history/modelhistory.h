@@ -91,6 +91,10 @@ private:
     friend class DecompositionStep;
     struct Pending;
 
+    // What every undo and redo does first: whatever works on the model lets
+    // go, and the step's level is shown with nothing picked.
+    list &restoreOn(const LevelPath &path);
+
     DiagramState &m_model;
     RestoreObserver *m_observer;
     QUndoStack m_stack;
