@@ -4,6 +4,8 @@
 #include "platform/error.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QVariant>
 #include <QSysInfo>
 
 namespace {
@@ -12,6 +14,22 @@ void run(platform::Query &query, const QString &statement)
 {
     query.Close();
     query.SQL = QStringList{statement};
+    query.ExecSQL();
+}
+
+// Runs a statement that writes the revision next, given as :Next,
+// :SavedAt and :SavedBy, and others.
+void write(platform::Query &query, const QString &statement, const StoredRevision &next,
+    const QList<std::pair<QString, QVariant>> &others = {})
+{
+    query.Close();
+    query.SQL = QStringList{statement};
+    query.clearParameters();
+    query.setParameter(QStringLiteral("Next"), next.Number);
+    query.setParameter(QStringLiteral("SavedAt"), next.SavedAt);
+    query.setParameter(QStringLiteral("SavedBy"), next.SavedBy);
+    for (const auto &[name, value] : others)
+        query.setParameter(name, value);
     query.ExecSQL();
 }
 
@@ -54,29 +72,19 @@ StoredRevision MoveRevisionOn(platform::Connection &connection, platform::Query 
     run(query, QStringLiteral("Create Table If Not Exists ModelRevision(Revision integer, SavedAt varchar(32), "
                               "SavedBy varchar(255))"));
     StoredRevision next{loaded + 1, QDateTime::currentDateTimeUtc().toString(Qt::ISODate), SaverName()};
-    query.Close();
-    query.SQL = QStringList{QStringLiteral("Update ModelRevision Set Revision = :Next, SavedAt = :SavedAt, "
-                                           "SavedBy = :SavedBy Where Revision = :Loaded")};
-    query.clearParameters();
-    query.setParameter(QStringLiteral("Next"), next.Number);
-    query.setParameter(QStringLiteral("SavedAt"), next.SavedAt);
-    query.setParameter(QStringLiteral("SavedBy"), next.SavedBy);
-    query.setParameter(QStringLiteral("Loaded"), loaded);
-    query.ExecSQL();
+    write(query,
+        QStringLiteral("Update ModelRevision Set Revision = :Next, SavedAt = :SavedAt, SavedBy = :SavedBy "
+                       "Where Revision = :Loaded"),
+        next, {{QStringLiteral("Loaded"), loaded}});
     if (query.RowsAffected() == 1)
         return next;
 
     const StoredRevision stored = ReadRevision(connection, query);
     if (stored.Number == 0 && loaded == 0) {
         // The first save of a file that had no revision yet.
-        query.Close();
-        query.SQL = QStringList{QStringLiteral("Insert into ModelRevision (Revision, SavedAt, SavedBy) "
-                                               "values (:Next, :SavedAt, :SavedBy)")};
-        query.clearParameters();
-        query.setParameter(QStringLiteral("Next"), next.Number);
-        query.setParameter(QStringLiteral("SavedAt"), next.SavedAt);
-        query.setParameter(QStringLiteral("SavedBy"), next.SavedBy);
-        query.ExecSQL();
+        write(query,
+            QStringLiteral("Insert into ModelRevision (Revision, SavedAt, SavedBy) values (:Next, :SavedAt, :SavedBy)"),
+            next);
         return next;
     }
     throw platform::Error(QStringLiteral("The model was saved by %1 at %2 after you loaded it; your save was not "

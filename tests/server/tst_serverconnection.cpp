@@ -1,5 +1,7 @@
 #include "privateserver.h"
 
+#include "../storage/storagefixture.h"
+
 #include "platform/database.h"
 #include "platform/error.h"
 #include "platform/serverlocation.h"
@@ -8,20 +10,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const platform::Error &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
-} // namespace
 
 // A model database named by a postgresql:// URL, on a server of the test's own.
 class TestServerConnection : public QObject
@@ -103,7 +91,7 @@ private slots:
             pgpass.close();
             pgpass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
-        const QString failure = errorOf([&] { c.Open(); });
+        const QString failure = ErrorOf([&] { c.Open(); });
         qunsetenv("PGPASSWORD");
         pgpass.remove();
         QCOMPARE(failure, QStringLiteral("<no error>"));
@@ -133,7 +121,7 @@ private slots:
         platform::Connection c;
         c.setConnectionString(platform::Connection::connectionStringFor(m_server.url(database)));
         c.setPassword(password);
-        const QString failure = errorOf([&] { c.Open(); });
+        const QString failure = ErrorOf([&] { c.Open(); });
         QVERIFY2(failure.startsWith(QStringLiteral("Cannot connect to %1: ").arg(m_server.url(database))),
                  qPrintable(failure));
         QVERIFY2(failure.contains(why), qPrintable(failure));
@@ -149,7 +137,7 @@ private slots:
         platform::Connection c;
         c.setConnectionString(platform::Connection::connectionStringFor(m_server.url(QStringLiteral("model"))));
         c.setPassword(PrivateServer::password());
-        const QString failure = errorOf([&] { c.Open(); });
+        const QString failure = ErrorOf([&] { c.Open(); });
         QVERIFY2(failure.startsWith(QStringLiteral("Cannot connect to ")), qPrintable(failure));
         QVERIFY2(failure.contains(QLatin1String("No such file or directory"))
                      || failure.contains(QLatin1String("Connection refused")),
