@@ -1,7 +1,7 @@
 #include "platform/database.h"
 
 #include "platform/error.h"
-#include "platform/serverlocation.h"
+#include "platform/dialect.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,158 +18,12 @@ namespace {
 const QString prefix = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=");
 const QString suffix = QStringLiteral(";Persist Security Info=False");
 
-QString messageOf(const QSqlError &e)
-{
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
-
-// What the first bytes of a file tell: whether it can be read at all,
-// whether it is an SQLite database (an empty file is an empty one), and
-// whether it keeps a write-ahead log.
-struct Header
-{
-    bool readable = false;
-    QString error;
-    bool database = false;
-    bool writeAheadLog = false;
-};
-
-Header readHeader(const QString &path)
-{
-    Header h;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        h.error = f.errorString();
-        return h;
-    }
-    h.readable = true;
-    if (f.size() == 0) {
-        h.database = true;
-        return h;
-    }
-    const QByteArray bytes = f.read(20);
-    h.database = bytes.startsWith(QByteArray("SQLite format 3\0", 16));
-    // The file format's write and read versions are 2 in WAL mode.
-    h.writeAheadLog = h.database && bytes.size() == 20 && bytes[18] == 2 && bytes[19] == 2;
-    return h;
-}
-
-// The engine's extended result code; its low byte is the primary one.
-int resultCode(const QSqlError &e)
-{
-    bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok);
-    return ok ? code : -1;
-}
-
-// Why a file could not be opened or its schema read: the classic text
-// where the file is no database, otherwise what the engine says.
-QString openFailure(const QString &path, const QSqlError &e)
-{
-    enum { Busy = 5, Locked = 6, ReadOnly = 8, Corrupt = 11, NotADatabase = 26 };
-    enum { ReadOnlyRollback = ReadOnly | 3 << 8, ReadOnlyDirectory = ReadOnly | 6 << 8 };
-    const QString engine = messageOf(e);
-    const int code = resultCode(e);
-    if (code == ReadOnlyRollback)
-        return QStringLiteral("Cannot read '%1': %2. An interrupted write left a journal beside it that must be "
-                              "rolled back first, which needs a connection that may write: open it with Load.")
-            .arg(path, engine);
-    if (code == ReadOnlyDirectory)
-        return QStringLiteral("Cannot read '%1': %2. The file keeps a write-ahead log, whose shared-memory file "
-                              "must lie beside it, and its folder may not be written.")
-            .arg(path, engine);
-    switch (code & 0xff) {
-    case NotADatabase:
-        return QStringLiteral("Unrecognized database format '%1'.").arg(path);
-    case Busy:
-    case Locked:
-        return QStringLiteral("Cannot read '%1': %2. Another program is writing to it; try again when it has "
-                              "finished.")
-            .arg(path, engine);
-    case ReadOnly:
-    case Corrupt:
-        return QStringLiteral("Cannot read '%1': %2.").arg(path, engine);
-    default:
-        return QStringLiteral("Cannot open '%1': %2.").arg(path, engine);
-    }
-}
-
-int varcharSize(const QString &declaredType)
-{
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*varchar\\s*\\(\\s*(\\d+)\\s*\\)\\s*$"), QRegularExpression::CaseInsensitiveOption);
-    const auto m = re.match(declaredType);
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
-
 QString unquoted(QString name)
 {
     name = name.trimmed();
     if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
         return name.mid(1, name.size() - 2);
     return name;
-}
-
-// Name and declared type of each column of a table, in declared order;
-// none when there is no such table. The pragma statement rather than the
-// table-valued function of the same name, which a user's table can hide.
-std::vector<std::pair<QString, QString>> columnsOf(const QSqlDatabase &db, const QString &table)
-{
-    QString quoted = table;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("pragma table_info(\"%1\")").arg(quoted)))
-        throw Error(messageOf(q.lastError()));
-    std::vector<std::pair<QString, QString>> columns;
-    while (q.next())
-        columns.emplace_back(q.value(1).toString(), q.value(2).toString());
-    if (q.lastError().isValid())
-        throw Error(messageOf(q.lastError()));
-    return columns;
-}
-
-// A server's refusal as one line: libpq ends its messages with a newline
-// and repeats the severity.
-QString serverMessage(const QSqlError &e)
-{
-    QString text = messageOf(e).trimmed();
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
-}
-
-// The tables and views of the schema the connection works in: the model
-// database's own, not the server's catalog.
-QStringList serverTables(const QSqlDatabase &db)
-{
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("select table_name from information_schema.tables where table_schema = "
-                               "current_schema() order by table_type, table_name")))
-        throw Error(serverMessage(q.lastError()));
-    QStringList names;
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
-}
-
-// Column names in declared order. Unquoted names are folded to lower case
-// by the server, so a table is found in any letter case, its exact name
-// first.
-QStringList serverColumns(const QSqlDatabase &db, const QString &table)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("select column_name from information_schema.columns where table_schema = "
-                             "current_schema() and table_name = (select table_name from information_schema.tables "
-                             "where table_schema = current_schema() and lower(table_name) = lower(?) "
-                             "order by table_name = ? desc limit 1) order by ordinal_position"));
-    q.addBindValue(table);
-    q.addBindValue(table);
-    if (!q.exec())
-        throw Error(serverMessage(q.lastError()));
-    QStringList names;
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
 }
 
 } // namespace
@@ -231,99 +85,11 @@ void Connection::Open()
 {
     if (m_open)
         return;
-    const QString path = dataSource();
-    if (ServerLocation::isServerUrl(path)) {
-        if (const QString failure = attachServer(path); !failure.isEmpty())
-            throw Error(failure);
-        m_open = m_server = true;
-        return;
-    }
-    if (path.isEmpty())
-        throw Error(QStringLiteral("Could not find file ''."));
-    if (!QFileInfo(path).isFile())
-        throw Error(QStringLiteral("Could not find file '%1'.").arg(path));
-    const Header header = readHeader(path);
-    if (!header.readable)
-        throw Error(QStringLiteral("Cannot open '%1': %2.").arg(path, header.error));
-    if (!header.database)
-        throw Error(QStringLiteral("Unrecognized database format '%1'.").arg(path));
-
-    // A connection that can only read cannot end the write-ahead log when
-    // it is the last to close, and leaves -wal and -shm beside the file. A
-    // read-write connection that refuses every change reads the same and
-    // lets the engine clean up; where it cannot open, only reading is left.
-    const bool queryOnly = m_readOnly && header.writeAheadLog && QFileInfo(path).isWritable();
-    QString failure = attach(path, m_readOnly && !queryOnly, queryOnly);
-    if (!failure.isEmpty() && queryOnly)
-        failure = attach(path, true, false);
-    if (!failure.isEmpty())
-        throw Error(failure);
+    const QString location = dataSource();
+    std::unique_ptr<Dialect> dialect = DialectFor(location);
+    dialect->open(m_name, location, {m_readOnly, m_busyTimeout, m_password});
+    m_dialect = std::move(dialect);
     m_open = true;
-}
-
-QString Connection::attach(const QString &path, bool readOnly, bool queryOnly)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    db.setDatabaseName(path);
-    QStringList options{QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeout)};
-    if (readOnly)
-        options << QStringLiteral("QSQLITE_OPEN_READONLY");
-    db.setConnectOptions(options.join(QLatin1Char(';')));
-    QString failure;
-    if (!db.open()) {
-        failure = openFailure(path, db.lastError());
-    } else {
-        // The header can lie; reading the schema proves the file.
-        QSqlQuery probe(db);
-        if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")) || !probe.next()
-            || (queryOnly && !probe.exec(QStringLiteral("pragma query_only = 1"))))
-            failure = openFailure(path, probe.lastError());
-    }
-    if (!failure.isEmpty()) {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    return failure;
-}
-
-QString Connection::attachServer(const QString &url)
-{
-    const ServerLocation location = ServerLocation::parse(url);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-    if (!db.isValid()) {
-        QSqlDatabase::removeDatabase(m_name);
-        return QStringLiteral("Cannot connect to %1: the PostgreSQL driver of Qt is not installed "
-                              "(scripts/setup installs it).")
-            .arg(location.url());
-    }
-    db.setHostName(location.host);
-    db.setPort(location.port);
-    db.setDatabaseName(location.database);
-    db.setUserName(location.user);
-    db.setPassword(m_password);
-    QStringList options{QStringLiteral("connect_timeout=10")};
-    if (!location.sslMode.isEmpty())
-        options << QStringLiteral("sslmode=") + location.sslMode;
-    db.setConnectOptions(options.join(QLatin1Char(';')));
-    QString failure;
-    if (!db.open()) {
-        failure = QStringLiteral("Cannot connect to %1: %2").arg(location.url(), serverMessage(db.lastError()));
-    } else if (m_readOnly) {
-        QSqlQuery readOnly(db);
-        if (!readOnly.exec(QStringLiteral("set session characteristics as transaction read only")))
-            failure = QStringLiteral("Cannot connect to %1: %2").arg(location.url(), serverMessage(readOnly.lastError()));
-    }
-    // The password is wanted only to connect.
-    db.setPassword(QString());
-    if (!m_password.isEmpty())
-        failure.replace(m_password, QStringLiteral("(password)"));
-    if (!failure.isEmpty()) {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    return failure;
 }
 
 void Connection::Close()
@@ -336,6 +102,7 @@ void Connection::Close()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
+    m_dialect.reset();
     m_open = false;
 }
 
@@ -344,7 +111,7 @@ void Connection::swap(Connection &other) noexcept
     std::swap(m_name, other.m_name);
     std::swap(m_connectionString, other.m_connectionString);
     std::swap(m_open, other.m_open);
-    std::swap(m_server, other.m_server);
+    std::swap(m_dialect, other.m_dialect);
     std::swap(m_password, other.m_password);
     std::swap(m_readOnly, other.m_readOnly);
     std::swap(m_statements, other.m_statements);
@@ -359,50 +126,46 @@ void Connection::requireOpen() const
 QStringList Connection::GetTableNames() const
 {
     requireOpen();
-    if (m_server)
-        return serverTables(QSqlDatabase::database(m_name, false));
-    QSqlQuery q(QSqlDatabase::database(m_name, false));
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select type, name from sqlite_master where type in ('table', 'view')")))
-        throw Error(messageOf(q.lastError()));
-    QStringList tables, views;
-    while (q.next()) {
-        const QString name = q.value(1).toString();
-        if (!name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
-            (q.value(0).toString() == QLatin1String("view") ? views : tables) << name;
-    }
-    if (q.lastError().isValid())
-        throw Error(messageOf(q.lastError()));
-    return tables + views;
+    return m_dialect->tables(QSqlDatabase::database(m_name, false));
 }
 
 QStringList Connection::GetFieldNames(const QString &table) const
 {
     requireOpen();
-    if (m_server)
-        return serverColumns(QSqlDatabase::database(m_name, false), table);
     QStringList names;
-    for (const auto &column : columnsOf(QSqlDatabase::database(m_name, false), table))
+    for (const auto &column : m_dialect->columns(QSqlDatabase::database(m_name, false), table))
         names << column.first;
     return names;
 }
 
-void Connection::BeginTrans()
+bool Connection::IsView(const QString &table) const
 {
     requireOpen();
-    QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    if (!db.transaction())
-        throw Error(messageOf(db.lastError()));
+    return m_dialect->isView(QSqlDatabase::database(m_name, false), table);
+}
+
+QString Connection::SelectInOrder(const QString &table) const
+{
+    requireOpen();
+    return m_dialect->selectInOrder(table);
+}
+
+void Connection::run(const QString &statement)
+{
+    requireOpen();
+    QSqlQuery q(QSqlDatabase::database(m_name, false));
+    if (!q.exec(statement))
+        throw Error(engineMessage(q.lastError()));
+}
+
+void Connection::BeginTrans()
+{
+    run(m_dialect ? m_dialect->beginRead() : QString());
 }
 
 void Connection::BeginWriteTrans()
 {
-    requireOpen();
-    // Deferred, the first write of two savers could meet a lock only after
-    // both had read; taking the write lock first makes the second wait.
-    QSqlQuery q(QSqlDatabase::database(m_name, false));
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        throw Error(messageOf(q.lastError()));
+    run(m_dialect ? m_dialect->beginWrite() : QString());
 }
 
 void Connection::CommitTrans()
@@ -410,7 +173,7 @@ void Connection::CommitTrans()
     requireOpen();
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     if (!db.commit())
-        throw Error(messageOf(db.lastError()));
+        throw Error(engineMessage(db.lastError()));
 }
 
 void Connection::RollbackTrans()
@@ -418,7 +181,7 @@ void Connection::RollbackTrans()
     requireOpen();
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     if (!db.rollback())
-        throw Error(messageOf(db.lastError()));
+        throw Error(engineMessage(db.lastError()));
 }
 
 bool isValidIdentifier(const QString &name)
@@ -484,7 +247,7 @@ QSqlQuery prepared(const QString &connection, const QString &text)
 {
     QSqlQuery q(QSqlDatabase::database(connection, false));
     if (!q.prepare(text))
-        throw Error(messageOf(q.lastError()));
+        throw Error(engineMessage(q.lastError()));
     return q;
 }
 
@@ -541,8 +304,8 @@ Connection::Statement &Connection::statement(const QString &text)
     if (const auto m = insert.match(text); m.hasMatch()) {
         s.table = unquoted(m.captured(1));
         std::map<QString, int> sizes;
-        for (const auto &[name, type] : columnsOf(QSqlDatabase::database(m_name, false), s.table))
-            sizes[name.toLower()] = varcharSize(type);
+        for (const auto &[name, size] : m_dialect->columns(QSqlDatabase::database(m_name, false), s.table))
+            sizes[name.toLower()] = size;
         const QStringList columns = m.captured(2).split(QLatin1Char(','));
         const QStringList values = m.captured(3).split(QLatin1Char(','));
         for (int i = 0; i < columns.size() && i < values.size(); ++i) {
@@ -579,9 +342,12 @@ void Query::ExecSQL()
 {
     const auto [text, changesTables] = begin();
     if (changesTables) {
-        QSqlQuery q = preparedOnce(m_connection.sqlName(), text, m_params);
-        if (!q.exec())
-            throw Error(messageOf(q.lastError()));
+        QSqlQuery q(QSqlDatabase::database(m_connection.sqlName(), false));
+        const bool done = m_connection.m_dialect->preparesTableStatements() || !m_params.empty()
+                            ? (q = preparedOnce(m_connection.sqlName(), text, m_params), q.exec())
+                            : q.exec(text);
+        if (!done)
+            throw Error(engineMessage(q.lastError()));
         m_rowsAffected = q.numRowsAffected();
         return;
     }
@@ -600,7 +366,7 @@ void Query::ExecSQL()
     }
     bindParameters(s.query, s.placeholders, m_params);
     if (!s.query.exec())
-        throw Error(messageOf(s.query.lastError()));
+        throw Error(engineMessage(s.query.lastError()));
     m_rowsAffected = s.query.numRowsAffected();
     // Done with: the engine must not hold the statement open.
     s.query.finish();
@@ -617,7 +383,7 @@ void Query::Stream(const std::function<void(const Row &row)> &take)
     QSqlQuery q = preparedOnce(m_connection.sqlName(), begin().first, m_params);
     q.setForwardOnly(true);
     if (!q.exec())
-        throw Error(messageOf(q.lastError()));
+        throw Error(engineMessage(q.lastError()));
     m_columns = q.record().count();
     Row row(m_columns);
     while (q.next()) {
@@ -628,7 +394,7 @@ void Query::Stream(const std::function<void(const Row &row)> &take)
     // next() answers false at the end of the rows and when the engine
     // stops with an error; only the error says which.
     if (q.lastError().isValid()) {
-        const QString message = messageOf(q.lastError());
+        const QString message = engineMessage(q.lastError());
         Close();
         throw Error(message);
     }

@@ -11,8 +11,11 @@
 
 namespace platform {
 
+class Dialect;
+
 // The model database connection. It keeps the classic connection string and
-// opens the file named by its data source as an SQLite database. Every
+// opens what its data source names: an SQLite file, or a database on a
+// PostgreSQL server named by a postgresql:// URL. Every
 // failure throws platform::Error with an engine-like message.
 class Connection
 {
@@ -55,6 +58,9 @@ public:
     QStringList GetTableNames() const;
     // Column names of a table in declared order; none when it does not exist.
     QStringList GetFieldNames(const QString &table) const;
+    bool IsView(const QString &table) const;
+    // A statement reading a table's rows in the order they were written.
+    QString SelectInOrder(const QString &table) const;
 
     void BeginTrans();
     // A transaction that holds the write lock from its start: other writers
@@ -70,11 +76,7 @@ public:
 private:
     friend class Query;
     struct Statement;
-    // Adds the engine's connection and proves the file by reading its
-    // schema; answers why not, having removed it again, or nothing.
-    QString attach(const QString &path, bool readOnly, bool queryOnly);
-    // The same for a database on a server, named by a postgresql:// URL.
-    QString attachServer(const QString &url);
+    void run(const QString &statement);
     // Prepared on first use, kept until a statement may change the tables.
     Statement &statement(const QString &text);
     void forgetStatements();
@@ -83,7 +85,7 @@ private:
     QString m_connectionString;
     QString m_password;
     bool m_open = false;
-    bool m_server = false;
+    std::unique_ptr<Dialect> m_dialect; // the engine's, while open
     bool m_readOnly = false;
     int m_busyTimeout = 5000;
     std::unique_ptr<std::map<QString, Statement>> m_statements;

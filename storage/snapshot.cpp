@@ -17,14 +17,10 @@ void selectFrom(platform::Query &q, const QString &statement)
 
 // Refuses, before a row is read, a model table that is a view (whose rows
 // need not end) or that holds more rows than a load takes.
-void requireTable(platform::Query &q, const char *table)
+void requireTable(platform::Connection &connection, platform::Query &q, const char *table)
 {
     const QString name = QLatin1String(table);
-    selectFrom(q, QStringLiteral("select type from sqlite_master where name = :name collate nocase"));
-    q.clearParameters();
-    q.setParameter(QStringLiteral("name"), name);
-    q.Open();
-    if (!q.Eof() && q.FieldAsString(0).compare(QLatin1String("view"), Qt::CaseInsensitive) == 0)
+    if (connection.IsView(name))
         throw platform::Error(QStringLiteral("The model was not loaded: %1 is a view, and a model is read from "
                                              "tables only.")
                                   .arg(name));
@@ -53,10 +49,11 @@ void requireTable(platform::Query &q, const char *table)
 // Streams a model table's rows to take. A table with too few columns, and a
 // read the engine breaks off part-way, are refused: a shortened table would
 // load as a smaller model, which a save would then write over the file.
-void readTable(platform::Query &q, const char *table, int columns, const std::function<void(const Row &, int)> &take)
+void readTable(platform::Connection &connection, platform::Query &q, const char *table, int columns,
+    const std::function<void(const Row &, int)> &take)
 {
-    requireTable(q, table);
-    selectFrom(q, QStringLiteral("Select * from %1").arg(QLatin1String(table)));
+    requireTable(connection, q, table);
+    selectFrom(q, connection.SelectInOrder(QLatin1String(table)));
     int position = 0;
     bool checked = false;
     try {
@@ -130,7 +127,7 @@ TableSnapshot::TableSnapshot(platform::Connection &connection, platform::Query &
 
 void TableSnapshot::readObjects(platform::Query &query)
 {
-    readTable(query, "Objects", ObjectColumnCount, [&](const Row &row, int position) {
+    readTable(m_connection, query, "Objects", ObjectColumnCount, [&](const Row &row, int position) {
         m_empty = false;
         // A keyed read compares its key with texts only and takes the first
         // row of an ID: any other row can never be asked for.
@@ -150,7 +147,7 @@ void TableSnapshot::readObjects(platform::Query &query)
 
 void TableSnapshot::readArches(platform::Query &query)
 {
-    readTable(query, "Arches", ArchColumnCount, [&](const Row &row, int position) {
+    readTable(m_connection, query, "Arches", ArchColumnCount, [&](const Row &row, int position) {
         m_empty = false;
         Entry<ArchRow> entry;
         entry.row = convert(row, &ArchRowFrom, entry.refusal);
@@ -172,7 +169,7 @@ void TableSnapshot::readArches(platform::Query &query)
 
 void TableSnapshot::readRelations(platform::Query &query)
 {
-    readTable(query, "Relations", RelationColumnCount, [&](const Row &row, int position) {
+    readTable(m_connection, query, "Relations", RelationColumnCount, [&](const Row &row, int position) {
         m_empty = false;
         if (!isText(row[0])) {
             if (m_unreadableRelations.size() < size_t(UnreadRows::Named))

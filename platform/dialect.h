@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QSqlDatabase;
+class QSqlError;
+
+namespace platform {
+
+// What a connection was told before it opened.
+struct OpenSettings
+{
+    bool readOnly = false;
+    int busyTimeout = 5000;
+    QString password; // for a server; kept only while the connection opens
+};
+
+// What differs between the engines a model database can live in: an SQLite
+// file or a database on a PostgreSQL server. A connection takes the one its
+// location names when it opens.
+class Dialect
+{
+public:
+    virtual ~Dialect() = default;
+
+    // Adds the Qt connection called name and opens location with it.
+    // Throws platform::Error saying why not, having removed it again.
+    virtual void open(const QString &name, const QString &location, const OpenSettings &settings) const = 0;
+    // The model database's own tables, then its views.
+    virtual QStringList tables(const QSqlDatabase &db) const = 0;
+    // A table's columns in declared order, each with its varchar size (0
+    // for other types); none when there is no such table. Names match in
+    // any letter case.
+    virtual std::vector<std::pair<QString, int>> columns(const QSqlDatabase &db, const QString &table) const = 0;
+    virtual bool isView(const QSqlDatabase &db, const QString &table) const = 0;
+    // Whether a statement that may change tables can be prepared: a server
+    // prepares on its side, and refuses to for table statements.
+    virtual bool preparesTableStatements() const = 0;
+    // The statement that starts a transaction reading one state of the
+    // database, and one that holds the write lock from its start.
+    virtual QString beginRead() const = 0;
+    virtual QString beginWrite() const = 0;
+    // A statement reading a model table's rows in the order they were
+    // written, which is part of the format.
+    virtual QString selectInOrder(const QString &table) const = 0;
+};
+
+// The dialect of a location: a postgresql:// URL or a file path.
+std::unique_ptr<Dialect> DialectFor(const QString &location);
+
+// What the engine said, or Qt's text where it said nothing.
+QString engineMessage(const QSqlError &e);
+
+} // namespace platform

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/dialect.h"
+
+namespace platform {
+
+// A model database on a PostgreSQL server, named by a postgresql:// URL.
+// The model's tables are the schema's own; unquoted names, as the model's
+// statements use them, are folded to lower case by the server.
+class ServerDialect final : public Dialect
+{
+public:
+    void open(const QString &name, const QString &url, const OpenSettings &settings) const override;
+    QStringList tables(const QSqlDatabase &db) const override;
+    std::vector<std::pair<QString, int>> columns(const QSqlDatabase &db, const QString &table) const override;
+    bool isView(const QSqlDatabase &db, const QString &table) const override;
+    bool preparesTableStatements() const override { return false; }
+    QString beginRead() const override;
+    QString beginWrite() const override;
+    QString selectInOrder(const QString &table) const override;
+};
+
+} // namespace platform

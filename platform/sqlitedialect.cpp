@@ -1,0 +1,222 @@
+#include "platform/sqlitedialect.h"
+
+#include "platform/error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace platform {
+
+namespace {
+
+// What the first bytes of a file tell: whether it can be read at all,
+// whether it is an SQLite database (an empty file is an empty one), and
+// whether it keeps a write-ahead log.
+struct Header
+{
+    bool readable = false;
+    QString error;
+    bool database = false;
+    bool writeAheadLog = false;
+};
+
+Header readHeader(const QString &path)
+{
+    Header h;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        h.error = f.errorString();
+        return h;
+    }
+    h.readable = true;
+    if (f.size() == 0) {
+        h.database = true;
+        return h;
+    }
+    const QByteArray bytes = f.read(20);
+    h.database = bytes.startsWith(QByteArray("SQLite format 3\0", 16));
+    // The file format's write and read versions are 2 in WAL mode.
+    h.writeAheadLog = h.database && bytes.size() == 20 && bytes[18] == 2 && bytes[19] == 2;
+    return h;
+}
+
+// The engine's extended result code; its low byte is the primary one.
+int resultCode(const QSqlError &e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok ? code : -1;
+}
+
+// Why a file could not be opened or its schema read: the classic text
+// where the file is no database, otherwise what the engine says.
+QString openFailure(const QString &path, const QSqlError &e)
+{
+    enum { Busy = 5, Locked = 6, ReadOnly = 8, Corrupt = 11, NotADatabase = 26 };
+    enum { ReadOnlyRollback = ReadOnly | 3 << 8, ReadOnlyDirectory = ReadOnly | 6 << 8 };
+    const QString engine = engineMessage(e);
+    const int code = resultCode(e);
+    if (code == ReadOnlyRollback)
+        return QStringLiteral("Cannot read '%1': %2. An interrupted write left a journal beside it that must be "
+                              "rolled back first, which needs a connection that may write: open it with Load.")
+            .arg(path, engine);
+    if (code == ReadOnlyDirectory)
+        return QStringLiteral("Cannot read '%1': %2. The file keeps a write-ahead log, whose shared-memory file "
+                              "must lie beside it, and its folder may not be written.")
+            .arg(path, engine);
+    switch (code & 0xff) {
+    case NotADatabase:
+        return QStringLiteral("Unrecognized database format '%1'.").arg(path);
+    case Busy:
+    case Locked:
+        return QStringLiteral("Cannot read '%1': %2. Another program is writing to it; try again when it has "
+                              "finished.")
+            .arg(path, engine);
+    case ReadOnly:
+    case Corrupt:
+        return QStringLiteral("Cannot read '%1': %2.").arg(path, engine);
+    default:
+        return QStringLiteral("Cannot open '%1': %2.").arg(path, engine);
+    }
+}
+
+int varcharSize(const QString &declaredType)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*varchar\\s*\\(\\s*(\\d+)\\s*\\)\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(declaredType);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+// Name and declared type of each column of a table, in declared order;
+// none when there is no such table. The pragma statement rather than the
+// table-valued function of the same name, which a user's table can hide.
+std::vector<std::pair<QString, QString>> columnsOf(const QSqlDatabase &db, const QString &table)
+{
+    QString quoted = table;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("pragma table_info(\"%1\")").arg(quoted)))
+        throw Error(engineMessage(q.lastError()));
+    std::vector<std::pair<QString, QString>> columns;
+    while (q.next())
+        columns.emplace_back(q.value(1).toString(), q.value(2).toString());
+    if (q.lastError().isValid())
+        throw Error(engineMessage(q.lastError()));
+    return columns;
+}
+
+// A server's refusal as one line: libpq ends its messages with a newline
+
+// Adds and opens the engine's connection and proves the file by reading
+// its schema; answers why not, having removed it again, or nothing.
+QString attach(const QString &name, const QString &path, int busyTimeout, bool readOnly, bool queryOnly)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    QStringList options{QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout)};
+    if (readOnly)
+        options << QStringLiteral("QSQLITE_OPEN_READONLY");
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    QString failure;
+    if (!db.open()) {
+        failure = openFailure(path, db.lastError());
+    } else {
+        // The header can lie; reading the schema proves the file.
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")) || !probe.next()
+            || (queryOnly && !probe.exec(QStringLiteral("pragma query_only = 1"))))
+            failure = openFailure(path, probe.lastError());
+    }
+    if (!failure.isEmpty()) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    return failure;
+}
+
+} // namespace
+
+void SqliteDialect::open(const QString &name, const QString &path, const OpenSettings &settings) const
+{
+    if (path.isEmpty())
+        throw Error(QStringLiteral("Could not find file ''."));
+    if (!QFileInfo(path).isFile())
+        throw Error(QStringLiteral("Could not find file '%1'.").arg(path));
+    const Header header = readHeader(path);
+    if (!header.readable)
+        throw Error(QStringLiteral("Cannot open '%1': %2.").arg(path, header.error));
+    if (!header.database)
+        throw Error(QStringLiteral("Unrecognized database format '%1'.").arg(path));
+
+    // A connection that can only read cannot end the write-ahead log when
+    // it is the last to close, and leaves -wal and -shm beside the file. A
+    // read-write connection that refuses every change reads the same and
+    // lets the engine clean up; where it cannot open, only reading is left.
+    const bool queryOnly = settings.readOnly && header.writeAheadLog && QFileInfo(path).isWritable();
+    QString failure = attach(name, path, settings.busyTimeout, settings.readOnly && !queryOnly, queryOnly);
+    if (!failure.isEmpty() && queryOnly)
+        failure = attach(name, path, settings.busyTimeout, true, false);
+    if (!failure.isEmpty())
+        throw Error(failure);
+}
+
+QStringList SqliteDialect::tables(const QSqlDatabase &db) const
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select type, name from sqlite_master where type in ('table', 'view')")))
+        throw Error(engineMessage(q.lastError()));
+    QStringList tables, views;
+    while (q.next()) {
+        const QString name = q.value(1).toString();
+        if (!name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            (q.value(0).toString() == QLatin1String("view") ? views : tables) << name;
+    }
+    if (q.lastError().isValid())
+        throw Error(engineMessage(q.lastError()));
+    return tables + views;
+}
+
+std::vector<std::pair<QString, int>> SqliteDialect::columns(const QSqlDatabase &db, const QString &table) const
+{
+    std::vector<std::pair<QString, int>> sized;
+    for (const auto &[name, type] : columnsOf(db, table))
+        sized.emplace_back(name, varcharSize(type));
+    return sized;
+}
+
+bool SqliteDialect::isView(const QSqlDatabase &db, const QString &table) const
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select type from sqlite_master where name = ? collate nocase"));
+    q.addBindValue(table);
+    if (!q.exec())
+        throw Error(engineMessage(q.lastError()));
+    return q.next() && q.value(0).toString().compare(QLatin1String("view"), Qt::CaseInsensitive) == 0;
+}
+
+QString SqliteDialect::beginRead() const
+{
+    return QStringLiteral("BEGIN");
+}
+
+QString SqliteDialect::beginWrite() const
+{
+    // Deferred, the first write of two savers could meet a lock only after
+    // both had read; taking the write lock first makes the second wait.
+    return QStringLiteral("BEGIN IMMEDIATE");
+}
+
+QString SqliteDialect::selectInOrder(const QString &table) const
+{
+    return QStringLiteral("Select * from %1").arg(table);
+}
+
+} // namespace platform

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/dialect.h"
+
+namespace platform {
+
+// A model database in an SQLite file, which is never created by opening it.
+class SqliteDialect final : public Dialect
+{
+public:
+    void open(const QString &name, const QString &path, const OpenSettings &settings) const override;
+    QStringList tables(const QSqlDatabase &db) const override;
+    std::vector<std::pair<QString, int>> columns(const QSqlDatabase &db, const QString &table) const override;
+    bool isView(const QSqlDatabase &db, const QString &table) const override;
+    bool preparesTableStatements() const override { return true; }
+    QString beginRead() const override;
+    QString beginWrite() const override;
+    QString selectInOrder(const QString &table) const override;
+};
+
+} // namespace platform
