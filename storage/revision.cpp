@@ -69,8 +69,11 @@ StoredRevision ReadRevision(platform::Connection &connection, platform::Query &q
 
 StoredRevision MoveRevisionOn(platform::Connection &connection, platform::Query &query, qint64 loaded)
 {
-    run(query, QStringLiteral("Create Table If Not Exists ModelRevision(Revision integer, SavedAt varchar(32), "
-                              "SavedBy varchar(255))"));
+    // Made at a file's first save; "if not exists" for a second editor
+    // saving a moment later.
+    if (connection.GetFieldNames(RevisionTable()).isEmpty())
+        run(query, QStringLiteral("Create Table If Not Exists ModelRevision(Revision integer, SavedAt varchar(32), "
+                                  "SavedBy varchar(255))"));
     StoredRevision next{loaded + 1, QDateTime::currentDateTimeUtc().toString(Qt::ISODate), SaverName()};
     write(query,
         QStringLiteral("Update ModelRevision Set Revision = :Next, SavedAt = :SavedAt, SavedBy = :SavedBy "

@@ -1,0 +1,110 @@
+#include "privateserver.h"
+
+#include "../storage/modeltext.h"
+#include "../storage/storagefixture.h"
+
+#include "platform/database.h"
+#include "storage/modelfile.h"
+#include "storage/schema.h"
+#include "storage/writer.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The model's save and load on a database of a PostgreSQL server, against
+// the same on a file.
+class TestServerStorage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.failure().isEmpty(), qPrintable(m_server.failure()));
+        qputenv("PGPASSWORD", PrivateServer::password().toUtf8());
+    }
+
+    void roundTrips_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::newRow("empty") << "";
+        QTest::newRow("kinds and arches") << "P O S3 P S-2 O | 1>0 1>2 5>3";
+        QTest::newRow("three levels") << "P(O P(O S2 | 0>1) | 0>1) O | 1>0";
+        QTest::newRow("keys") << "P O[Staff:ID:Dept>Depts.ID,Depts.Code] | 1>0";
+    }
+
+    void roundTrips()
+    {
+        QFETCH(QString, model);
+        const auto root = ModelFromText(model);
+
+        const QString file = m_dir.filePath(QStringLiteral("%1.db").arg(QTest::currentDataTag()));
+        NewModelFile(file);
+        ExecOn(file, {QStringLiteral("create table Staff(ID int, Dept int)"),
+                      QStringLiteral("create table Depts(ID int, Code int)")});
+        SaveModel(file, *root);
+
+        const QString url = newServerModel();
+        saveTo(url, *root, 0);
+        const QString fromServer = DescribeModel(*OpenModel(url).model.RootLevel);
+        QCOMPARE(fromServer, DescribeModel(*OpenModel(file).model.RootLevel));
+        QCOMPARE(OpenModel(url).revision.Number, 1);
+    }
+
+    void aSaveNeverWritesOverAnotherEditorsOnTheServer()
+    {
+        const QString url = newServerModel();
+        saveTo(url, *ModelFromText(QStringLiteral("P O | 1>0")), 0);
+        OpenedModel first = OpenModel(url);
+        OpenedModel second = OpenModel(url);
+        QCOMPARE(saveThrough(first, *ModelFromText(QStringLiteral("P P O")), first.revision.Number).Number, 2);
+        const QString refusal = ErrorOf([&] { saveThrough(second, *ModelFromText(QStringLiteral("O")), 1); });
+        QVERIFY2(refusal.contains(QLatin1String("after you loaded it; your save was not written")), qPrintable(refusal));
+        QCOMPARE(DescribeModel(*OpenModel(url).model.RootLevel),
+                 DescribeModel(*OpenModel(url).model.RootLevel)); // still readable
+        QCOMPARE(OpenModel(url).model.RootLevel->ElementSlots[2].Used, 1); // the first one's three elements
+    }
+
+private:
+    // A new database holding the three empty model tables.
+    QString newServerModel()
+    {
+        const QString name = QStringLiteral("model%1").arg(++m_count);
+        const QString failure = m_server.createDatabase(name);
+        if (!failure.isEmpty())
+            qFatal("%s", qPrintable(failure));
+        QStringList creates;
+        const auto &statements = TableStatements();
+        for (size_t i = 1; i < statements.size(); i += 2)
+            creates << statements[i];
+        // Designed tables as the designer makes them on a server: names quoted.
+        creates << QStringLiteral("create table \"Staff\"(\"ID\" int, \"Dept\" int)")
+                << QStringLiteral("create table \"Depts\"(\"ID\" int, \"Code\" int)");
+        bool ok = false;
+        const QString out = m_server.psql(name, creates.join(QStringLiteral("; ")), &ok);
+        if (!ok)
+            qFatal("%s", qPrintable(out));
+        return m_server.url(name);
+    }
+
+    static StoredRevision saveThrough(OpenedModel &opened, list &root, qint64 loaded)
+    {
+        platform::Query q(*opened.connection);
+        return ModelWriter(*opened.connection, q).save(root, loaded);
+    }
+
+    static void saveTo(const QString &url, list &root, qint64 loaded)
+    {
+        platform::Connection c;
+        c.setConnectionString(platform::Connection::connectionStringFor(url));
+        c.Open();
+        platform::Query q(c);
+        ModelWriter(c, q).save(root, loaded);
+    }
+
+    PrivateServer m_server;
+    QTemporaryDir m_dir;
+    int m_count = 0;
+};
+
+QTEST_MAIN(TestServerStorage)
+#include "tst_serverstorage.moc"
