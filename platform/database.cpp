@@ -343,9 +343,14 @@ void Query::ExecSQL()
     const auto [text, changesTables] = begin();
     if (changesTables) {
         QSqlQuery q(QSqlDatabase::database(m_connection.sqlName(), false));
-        const bool done = m_connection.m_dialect->preparesTableStatements() || !m_params.empty()
-                            ? (q = preparedOnce(m_connection.sqlName(), text, m_params), q.exec())
-                            : q.exec(text);
+        bool done = false;
+        if (m_connection.m_dialect->preparesTableStatements() || !m_params.empty()) {
+            q = preparedOnce(m_connection.sqlName(), text, m_params);
+            done = q.exec();
+        } else {
+            // Run as it stands: the server would refuse to prepare it.
+            done = q.exec(text);
+        }
         if (!done)
             throw Error(engineMessage(q.lastError()));
         m_rowsAffected = q.numRowsAffected();
