@@ -95,7 +95,6 @@ public:
         process.Child = NewLevel(&level, m_childId);
         process.Decomposed = 1;
         // As the command does: the new level is shown.
-        m_history.m_model.CurrentLevel = process.Child.get();
         m_history.m_observer->restored(*process.Child, nullptr);
     }
 

@@ -3,8 +3,6 @@
 #include "platform/error.h"
 #include "platform/dialect.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -152,7 +150,6 @@ QString Connection::SelectInOrder(const QString &table) const
 
 void Connection::run(const QString &statement)
 {
-    requireOpen();
     QSqlQuery q(QSqlDatabase::database(m_name, false));
     if (!q.exec(statement))
         throw Error(engineMessage(q.lastError()));
@@ -160,12 +157,14 @@ void Connection::run(const QString &statement)
 
 void Connection::BeginTrans()
 {
-    run(m_dialect ? m_dialect->beginRead() : QString());
+    requireOpen();
+    run(m_dialect->beginRead());
 }
 
 void Connection::BeginWriteTrans()
 {
-    run(m_dialect ? m_dialect->beginWrite() : QString());
+    requireOpen();
+    run(m_dialect->beginWrite());
 }
 
 void Connection::CommitTrans()

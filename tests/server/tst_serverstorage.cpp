@@ -44,7 +44,7 @@ private slots:
         SaveModel(file, *root);
 
         const QString url = newServerModel();
-        saveTo(url, *root, 0);
+        SaveModel(url, *root);
         const QString fromServer = DescribeModel(*OpenModel(url).model.RootLevel);
         QCOMPARE(fromServer, DescribeModel(*OpenModel(file).model.RootLevel));
         QCOMPARE(OpenModel(url).revision.Number, 1);
@@ -53,11 +53,11 @@ private slots:
     void aSaveNeverWritesOverAnotherEditorsOnTheServer()
     {
         const QString url = newServerModel();
-        saveTo(url, *ModelFromText(QStringLiteral("P O | 1>0")), 0);
+        SaveModel(url, *ModelFromText(QStringLiteral("P O | 1>0")));
         OpenedModel first = OpenModel(url);
         OpenedModel second = OpenModel(url);
-        QCOMPARE(saveThrough(first, *ModelFromText(QStringLiteral("P P O")), first.revision.Number).Number, 2);
-        const QString refusal = ErrorOf([&] { saveThrough(second, *ModelFromText(QStringLiteral("O")), 1); });
+        QCOMPARE(SaveThrough(first, *ModelFromText(QStringLiteral("P P O")), first.revision.Number).Number, 2);
+        const QString refusal = ErrorOf([&] { SaveThrough(second, *ModelFromText(QStringLiteral("O")), 1); });
         QVERIFY2(refusal.contains(QLatin1String("after you loaded it; your save was not written")), qPrintable(refusal));
         QCOMPARE(DescribeModel(*OpenModel(url).model.RootLevel),
                  DescribeModel(*OpenModel(url).model.RootLevel)); // still readable
@@ -84,21 +84,6 @@ private:
         if (!ok)
             qFatal("%s", qPrintable(out));
         return m_server.url(name);
-    }
-
-    static StoredRevision saveThrough(OpenedModel &opened, list &root, qint64 loaded)
-    {
-        platform::Query q(*opened.connection);
-        return ModelWriter(*opened.connection, q).save(root, loaded);
-    }
-
-    static void saveTo(const QString &url, list &root, qint64 loaded)
-    {
-        platform::Connection c;
-        c.setConnectionString(platform::Connection::connectionStringFor(url));
-        c.Open();
-        platform::Query q(c);
-        ModelWriter(c, q).save(root, loaded);
     }
 
     PrivateServer m_server;

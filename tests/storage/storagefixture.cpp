@@ -110,6 +110,12 @@ void SaveModel(const QString &path, list &root)
     ModelWriter(c, q).save(root, ReadRevision(c, q).Number);
 }
 
+StoredRevision SaveThrough(OpenedModel &opened, list &root, qint64 loaded)
+{
+    platform::Query q(*opened.connection);
+    return ModelWriter(*opened.connection, q).save(root, loaded);
+}
+
 QStringList RowsOf(const QString &path, const QString &table)
 {
     QStringList rows;

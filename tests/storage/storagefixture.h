@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/model.h"
+#include "storage/modelfile.h"
 #include "storage/rows.h"
 
 #include <QString>
@@ -13,8 +14,12 @@ class Query;
 
 // A new model database (the three tables, no rows) at path.
 QString NewModelFile(const QString &path);
-// Saves the model into the file through the real writer.
+// Saves the model into the file through the real writer, on top of the
+// revision the file holds, as an editor that has just loaded it.
 void SaveModel(const QString &path, list &root);
+// Saves root through the connection a load opened, on top of revision
+// loaded, as the editor that made that load.
+StoredRevision SaveThrough(OpenedModel &opened, list &root, qint64 loaded);
 // The rows of a table in insertion order, columns joined by "|", NULL as "NULL".
 QStringList RowsOf(const QString &path, const QString &table);
 // "name type" of every column of a table, in declared order; the engine

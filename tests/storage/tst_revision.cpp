@@ -10,13 +10,6 @@
 
 namespace {
 
-// Saves root through the connection a load opened, on top of revision loaded.
-StoredRevision saveThrough(OpenedModel &opened, list &root, qint64 loaded)
-{
-    platform::Query q(*opened.connection);
-    return ModelWriter(*opened.connection, q).save(root, loaded);
-}
-
 QStringList modelRows(const QString &path)
 {
     return RowsOf(path, QStringLiteral("Objects")) + RowsOf(path, QStringLiteral("Arches"))
@@ -52,13 +45,13 @@ private slots:
         OpenedModel second = OpenModel(path);
         QCOMPARE(first.revision.Number, 1);
         QCOMPARE(second.revision.Number, 1);
-        const StoredRevision saved = saveThrough(first, *ModelFromText(QStringLiteral("P P O | 2>1")), 1);
+        const StoredRevision saved = SaveThrough(first, *ModelFromText(QStringLiteral("P P O | 2>1")), 1);
         QCOMPARE(saved.Number, 2);
         QCOMPARE(saved.SavedBy, SaverName());
         const QStringList firstRows = modelRows(path);
 
         // The second is told, and nothing of the file changes.
-        const QString refusal = ErrorOf([&] { saveThrough(second, *ModelFromText(QStringLiteral("O")), 1); });
+        const QString refusal = ErrorOf([&] { SaveThrough(second, *ModelFromText(QStringLiteral("O")), 1); });
         QVERIFY2(refusal.startsWith(QStringLiteral("The model was saved by %1 at ").arg(SaverName())),
                  qPrintable(refusal));
         QVERIFY2(refusal.endsWith(QStringLiteral(" after you loaded it; your save was not written. Use Save As to "
@@ -71,7 +64,7 @@ private slots:
         // Loaded again, it saves on top of the first one's.
         OpenedModel again = OpenModel(path);
         QCOMPARE(again.revision.Number, 2);
-        QCOMPARE(saveThrough(again, *ModelFromText(QStringLiteral("O")), 2).Number, 3);
+        QCOMPARE(SaveThrough(again, *ModelFromText(QStringLiteral("O")), 2).Number, 3);
         QCOMPARE(RowsOf(path, QStringLiteral("Objects")).size(), 1);
     }
 
@@ -99,7 +92,7 @@ private slots:
             ExecOn(path, statements);
         OpenedModel opened = OpenModel(path);
         QCOMPARE(opened.revision.Number, loaded);
-        saveThrough(opened, *ModelFromText(QStringLiteral("P O | 1>0")), loaded);
+        SaveThrough(opened, *ModelFromText(QStringLiteral("P O | 1>0")), loaded);
 
         // One row, moved on by one; the model's own tables as they always were.
         const QStringList revision = RowsOf(path, QStringLiteral("ModelRevision"));
@@ -118,7 +111,7 @@ private slots:
         SaveModel(path, *ModelFromText(QStringLiteral("P")));
         OpenedModel opened = OpenModel(path);
         ExecOn(path, {QStringLiteral("drop table ModelRevision")});
-        const QString refusal = ErrorOf([&] { saveThrough(opened, *ModelFromText(QStringLiteral("O")), 1); });
+        const QString refusal = ErrorOf([&] { SaveThrough(opened, *ModelFromText(QStringLiteral("O")), 1); });
         QVERIFY2(refusal.startsWith(QStringLiteral("The model was saved by another editor at an unknown time after "
                                                    "you loaded it")),
                  qPrintable(refusal));
