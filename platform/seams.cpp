@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTime>
 
@@ -42,6 +43,27 @@ Seams realSeams()
     };
     s.messageBox = [](const QString &text) {
         QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(), text);
+    };
+    s.saveQuestion = [](QWidget *parent, const QString &text) {
+        QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text, QMessageBox::NoButton, parent);
+        QPushButton *save = box.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
+        QPushButton *discard = box.addButton(QStringLiteral("Не сохранять"), QMessageBox::DestructiveRole);
+        QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+        box.setDefaultButton(save);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == save)
+            return SaveAnswer::Save;
+        return box.clickedButton() == discard ? SaveAnswer::Discard : SaveAnswer::Cancel;
+    };
+    s.restoreQuestion = [](QWidget *parent, const QString &text) {
+        QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text, QMessageBox::NoButton, parent);
+        QPushButton *restore = box.addButton(QStringLiteral("Восстановить"), QMessageBox::AcceptRole);
+        QPushButton *discard = box.addButton(QStringLiteral("Удалить копию"), QMessageBox::DestructiveRole);
+        box.setDefaultButton(restore);
+        box.setEscapeButton(discard);
+        box.exec();
+        return box.clickedButton() == restore;
     };
     s.randomSeed = [] { return unsigned(QTime::currentTime().msecsSinceStartOfDay()); };
     return s;

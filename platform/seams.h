@@ -10,6 +10,9 @@ class QWidget;
 
 namespace platform {
 
+// The answers to the question asked before unsaved changes would go.
+enum class SaveAnswer { Save, Discard, Cancel };
+
 // Every interaction that blocks goes through here, so that tests can drive
 // the real windows headless and replace only these few functions.
 struct Seams
@@ -29,6 +32,12 @@ struct Seams
     std::function<void(const QString &text)> errorBox;
     // A plain message box that tells the user why a command changed nothing.
     std::function<void(const QString &text)> messageBox;
+    // Asks whether to save changes that would otherwise go: Save, Discard
+    // or Cancel (the default is Save; Escape cancels).
+    std::function<SaveAnswer(QWidget *parent, const QString &text)> saveQuestion;
+    // Asks whether to restore a model kept after a crash: true for Restore
+    // (the default), false for Discard.
+    std::function<bool(QWidget *parent, const QString &text)> restoreQuestion;
     // Seed of the pseudo-random generator (the real one uses the time of day).
     std::function<unsigned()> randomSeed;
 };
