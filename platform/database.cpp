@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <atomic>
+
 namespace platform {
 
 namespace {
@@ -45,7 +47,8 @@ struct Connection::Statement
 
 Connection::Connection()
 {
-    static int counter = 0;
+    // Connections are also made on worker threads.
+    static std::atomic<int> counter = 0;
     m_name = QStringLiteral("procmodeler-%1").arg(++counter);
 }
 

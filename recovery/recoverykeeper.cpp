@@ -1,0 +1,200 @@
+#include "recovery/recoverykeeper.h"
+
+#include "history/modelhistory.h"
+#include "model/state.h"
+#include "platform/database.h"
+#include "platform/error.h"
+#include "recovery/recoveryfolder.h"
+#include "recovery/recoveryoffer.h"
+#include "recovery/recoveryorigin.h"
+#include "storage/modelfilewrite.h"
+#include "storage/modelrows.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+
+namespace {
+
+// Long enough that a burst of edits makes one copy, short enough that
+// little is lost; not restarted by further changes, so that continuous
+// editing is still kept every second.
+constexpr int WriteDelayMs = 1000;
+
+QString lockProblem(QLockFile::LockError error)
+{
+    switch (error) {
+    case QLockFile::LockFailedError:
+        return QStringLiteral("another editor holds it");
+    case QLockFile::PermissionError:
+        return QStringLiteral("the folder is not writable");
+    default:
+        return QStringLiteral("it cannot be made");
+    }
+}
+
+} // namespace
+
+RecoveryKeeper::RecoveryKeeper(DiagramState &model, ModelHistory &history, QObject *parent)
+    : QObject(parent), m_model(model), m_history(history), m_worker(new QObject),
+      m_copyPath(NewRecoveryCopyPath()), m_newest(std::make_shared<std::atomic<quint64>>(0))
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(WriteDelayMs);
+    connect(&m_timer, &QTimer::timeout, this, &RecoveryKeeper::writeNow);
+    connect(&history, &ModelHistory::changed, this, &RecoveryKeeper::historyChanged);
+
+    // One worker, so that writes and removals happen in the order asked.
+    m_thread.setObjectName(QStringLiteral("recovery"));
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread.start();
+}
+
+RecoveryKeeper::~RecoveryKeeper()
+{
+    m_timer.stop();
+    queueRemoval();
+    m_thread.quit();
+    m_thread.wait();
+    m_lock.reset();
+}
+
+void RecoveryKeeper::setOrigin(const QString &file, qint64 revision)
+{
+    m_origin = file;
+    m_revision = revision;
+}
+
+void RecoveryKeeper::scheduleWrite()
+{
+    m_forced = true;
+    if (!m_timer.isActive())
+        m_timer.start();
+}
+
+void RecoveryKeeper::adopt(RecoveryCopy &&copy)
+{
+    if (m_lock) {
+        queueRemoval();
+        waitUntilIdle();
+        m_lock.reset();
+    }
+    m_copyPath = copy.file;
+    m_lock = std::move(copy.lock);
+    setOrigin(copy.origin, copy.revision);
+    scheduleWrite();
+}
+
+void RecoveryKeeper::waitUntilIdle()
+{
+    // The worker takes jobs in order: when this empty one has run, so has
+    // every one before it, and their answers wait in this thread's queue.
+    QMetaObject::invokeMethod(m_worker, [] { }, Qt::BlockingQueuedConnection);
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void RecoveryKeeper::historyChanged()
+{
+    if (m_history.modified()) {
+        if (!m_timer.isActive())
+            m_timer.start();
+        return;
+    }
+    m_timer.stop();
+    m_forced = false;
+    queueRemoval();
+}
+
+void RecoveryKeeper::writeNow()
+{
+    if (!m_history.modified() && !m_forced)
+        return;
+    m_forced = false;
+
+    std::shared_ptr<const ModelRows> rows;
+    try {
+        rows = std::make_shared<const ModelRows>(CollectModelRows(*m_model.RootLevel));
+    } catch (const platform::Error &e) {
+        report(QStringLiteral("The recovery copy %1 could not be written: %2").arg(m_copyPath, e.message()));
+        return;
+    }
+    if (!m_lock && !takeLock())
+        return;
+
+    const RecoveryOrigin origin{m_origin, m_revision, QDateTime::currentDateTimeUtc()};
+    const quint64 number = ++m_writes;
+    m_newest->store(number);
+    QMetaObject::invokeMethod(m_worker, [this, rows, origin, number, newest = m_newest, path = m_copyPath] {
+        if (newest->load() != number)
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        QString problem;
+        try {
+            ModelFileSeed seed;
+            seed.extra = [&origin](platform::Connection &, platform::Query &query) {
+                WriteRecoveryOrigin(query, origin);
+            };
+            WriteModelFile(path, *rows, seed);
+        } catch (const platform::Error &e) {
+            problem = e.message();
+        } catch (const std::exception &e) {
+            problem = QString::fromLocal8Bit(e.what());
+        }
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        if (problem.isEmpty())
+            QMetaObject::invokeMethod(this, [this, ms] { writeDone(ms); }, Qt::QueuedConnection);
+        else
+            QMetaObject::invokeMethod(this, [this, problem, path] {
+                report(QStringLiteral("The recovery copy %1 could not be written: %2").arg(path, problem));
+            }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+}
+
+void RecoveryKeeper::queueRemoval()
+{
+    // Without a lock this keeper never wrote a copy.
+    if (!m_lock)
+        return;
+    // Writes still queued are of a model that no longer needs keeping.
+    m_newest->store(++m_writes);
+    QMetaObject::invokeMethod(m_worker, [path = m_copyPath] { QFile::remove(path); }, Qt::QueuedConnection);
+}
+
+bool RecoveryKeeper::takeLock()
+{
+    const QString folder = QFileInfo(m_copyPath).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        report(QStringLiteral("The recovery copy %1 could not be written: the folder %2 cannot be made.")
+                   .arg(m_copyPath, folder));
+        return false;
+    }
+    auto lock = std::make_unique<QLockFile>(RecoveryLockOf(m_copyPath));
+    // Held for as long as the editor runs: only a dead holder makes it stale.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        report(QStringLiteral("The recovery copy %1 could not be written: its lock file %2 cannot be taken (%3).")
+                   .arg(m_copyPath, RecoveryLockOf(m_copyPath), lockProblem(lock->error())));
+        return false;
+    }
+    m_lock = std::move(lock);
+    return true;
+}
+
+void RecoveryKeeper::report(const QString &message)
+{
+    if (m_reported)
+        return;
+    m_reported = true;
+    emit failed(message);
+}
+
+void RecoveryKeeper::writeDone(double ms)
+{
+    m_lastWriteMs = ms;
+    emit written();
+}
