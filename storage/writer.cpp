@@ -2,11 +2,10 @@
 
 #include "platform/database.h"
 #include "platform/error.h"
-#include "storage/columns.h"
-#include "storage/identifiers.h"
+#include "storage/modelrows.h"
 #include "storage/schema.h"
 
-#include <array>
+#include <variant>
 
 namespace {
 
@@ -19,21 +18,24 @@ const QString insertArch = QStringLiteral(
 const QString insertRelation
     = QStringLiteral("Insert into Relations (FirstField, SecondField) values (:FirstField, :SecondField)");
 
-QString tableNameOf(const body &e)
-{
-    return e.TableMade == 1 ? e.TableName : QString();
-}
-
 } // namespace
 
 StoredRevision ModelWriter::save(list &root, qint64 loaded)
+{
+    return save(CollectModelRows(root), loaded);
+}
+
+StoredRevision ModelWriter::save(const ModelRows &rows, qint64 loaded, const std::function<void()> &alsoWrite)
 {
     m_connection.BeginWriteTrans();
     try {
         const StoredRevision revision = MoveRevisionOn(m_connection, m_query, loaded);
         for (const QString &statement : TableStatements())
             run(statement);
-        WriteLevel(root, QString());
+        for (const ModelRows::Row &row : rows.rows)
+            std::visit([this](const auto &r) { write(r); }, row);
+        if (alsoWrite)
+            alsoWrite();
         m_connection.CommitTrans();
         return revision;
     } catch (...) {
@@ -45,52 +47,26 @@ StoredRevision ModelWriter::save(list &root, qint64 loaded)
     }
 }
 
-void ModelWriter::WriteLevel(list &level, const QString &path)
+void ModelWriter::write(const ArchRow &a)
 {
-    // Numbering pass: the ordinal of every slot, so that an arch end finds
-    // its element's ordinal by SlotIndex instead of a search.
-    const std::array<int, MaxElements> ordinals = KindOrdinals(level);
-    for (int i = 0; i < MaxElements; ++i) {
-        ElementSlot &slot = level.ElementSlots[i];
-        if (!slot.Used)
-            continue;
-        body &e = *slot.Element;
-        e.SlotIndex = i;
-        // Refused here, before any row of the level, with the element named.
-        CheckColumnSizes(e, StoredID(e.Kind, ordinals[i], path));
-    }
+    run(insertArch,
+        {{QStringLiteral("FirstObj_ID"), a.FirstObj_ID}, {QStringLiteral("SecondObj_ID"), a.SecondObj_ID},
+            {QStringLiteral("FirstShiftX"), a.FirstShiftX}, {QStringLiteral("FirstShiftY"), a.FirstShiftY},
+            {QStringLiteral("SecondShiftX"), a.SecondShiftX}, {QStringLiteral("SecondShiftY"), a.SecondShiftY}});
+}
 
-    for (const Arch &a : level.ArchSlots) {
-        if (!a.Used)
-            continue;
-        run(insertArch,
-            {{QStringLiteral("FirstObj_ID"), StoredID(a.First->Kind, ordinals[a.First->SlotIndex], path)},
-                {QStringLiteral("SecondObj_ID"), StoredID(a.Second->Kind, ordinals[a.Second->SlotIndex], path)},
-                {QStringLiteral("FirstShiftX"), a.FirstShiftX}, {QStringLiteral("FirstShiftY"), a.FirstShiftY},
-                {QStringLiteral("SecondShiftX"), a.SecondShiftX}, {QStringLiteral("SecondShiftY"), a.SecondShiftY}});
-    }
+void ModelWriter::write(const RelationRow &r)
+{
+    run(insertRelation, {{QStringLiteral("FirstField"), r.FirstField}, {QStringLiteral("SecondField"), r.SecondField}});
+}
 
-    for (int i = 0; i < MaxElements; ++i) {
-        ElementSlot &slot = level.ElementSlots[i];
-        if (!slot.Used)
-            continue;
-        body &e = *slot.Element;
-        if (e.TableMade == 1) {
-            for (int f = 0; f < e.FieldCount; ++f)
-                for (int k = 0; k < e.ForeignKeyCounts[f]; ++k)
-                    run(insertRelation,
-                        {{QStringLiteral("FirstField"), e.TableName + QLatin1Char('.') + e.FieldNames[f]},
-                            {QStringLiteral("SecondField"), e.ForeignKeys[f][k]}});
-        }
-        const int ordinal = ordinals[i];
-        if (e.Kind == Process && e.Decomposed == 1)
-            WriteLevel(*e.Child, ElementID(path, ordinal));
-        run(insertObject,
-            {{QStringLiteral("ID"), StoredID(e.Kind, ordinal, path)}, {QStringLiteral("UpperName"), e.UpperName},
-                {QStringLiteral("LowerName"), e.LowerName}, {QStringLiteral("TableName"), tableNameOf(e)},
-                {QStringLiteral("X"), e.X}, {QStringLiteral("Y"), e.Y}, {QStringLiteral("Width"), e.Width},
-                {QStringLiteral("Length"), e.Length}, {QStringLiteral("SwitchNum"), e.SwitchNum}});
-    }
+void ModelWriter::write(const ObjectRow &o)
+{
+    run(insertObject,
+        {{QStringLiteral("ID"), o.ID}, {QStringLiteral("UpperName"), o.UpperName},
+            {QStringLiteral("LowerName"), o.LowerName}, {QStringLiteral("TableName"), o.TableName},
+            {QStringLiteral("X"), o.X}, {QStringLiteral("Y"), o.Y}, {QStringLiteral("Width"), o.Width},
+            {QStringLiteral("Length"), o.Length}, {QStringLiteral("SwitchNum"), o.SwitchNum}});
 }
 
 void ModelWriter::run(const QString &statement, const QList<std::pair<QString, QVariant>> &values)

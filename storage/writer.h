@@ -1,11 +1,14 @@
 #pragma once
 
 #include "model/model.h"
+#include "storage/modelrows.h"
 #include "storage/revision.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
+
+#include <functional>
 
 namespace platform {
 class Connection;
@@ -21,14 +24,20 @@ class ModelWriter
 public:
     ModelWriter(platform::Connection &connection, platform::Query &query) : m_connection(connection), m_query(query) { }
 
-    // Sets SlotIndex of every element; changes nothing else in memory.
+    // Sets SlotIndex of every element (CollectModelRows); changes nothing
+    // else in memory.
     // loaded is the revision the model rests on; the save refuses, writing
     // nothing, when the file has moved on from it, and answers the revision
     // it wrote.
     StoredRevision save(list &root, qint64 loaded);
+    // The same for rows taken before; alsoWrite runs in the save's
+    // transaction after the model's rows.
+    StoredRevision save(const ModelRows &rows, qint64 loaded, const std::function<void()> &alsoWrite = {});
 
 private:
-    void WriteLevel(list &level, const QString &path);
+    void write(const ArchRow &row);
+    void write(const RelationRow &row);
+    void write(const ObjectRow &row);
     void run(const QString &statement, const QList<std::pair<QString, QVariant>> &values = {});
 
     platform::Connection &m_connection;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "storage/modelrows.h"
+#include "storage/revision.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace platform {
+class Connection;
+class Query;
+} // namespace platform
+
+// What a new model file starts from before the model is written into it.
+struct ModelFileSeed
+{
+    // An SQLite model database whose tables, designed ones and their rows
+    // included, the new file holds first; empty: a new model database.
+    QString copyOf;
+    // Runs in the transaction that writes the model.
+    std::function<void(platform::Connection &, platform::Query &)> alsoWrite;
+};
+
+// Writes the model into target all or nothing: a temporary file beside it is
+// seeded, gets a column-only table for every designed table it lacks (so
+// that a load finds the fields), the rows and whatever the seed adds, and
+// only then takes target's name in one rename. A failure or a kill part way
+// leaves target as it was. Throws platform::Error; answers the revision the
+// new file holds.
+StoredRevision WriteModelFile(const QString &target, const ModelRows &rows, const ModelFileSeed &seed = {});

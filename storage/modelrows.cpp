@@ -1,0 +1,90 @@
+#include "storage/modelrows.h"
+
+#include "storage/columns.h"
+#include "storage/identifiers.h"
+
+#include <array>
+
+namespace {
+
+class Collector
+{
+public:
+    explicit Collector(ModelRows &rows) : m_rows(rows) { }
+
+    void level(list &level, const QString &path)
+    {
+        // Numbering pass: the ordinal of every slot, so that an arch end finds
+        // its element's ordinal by SlotIndex instead of a search.
+        const std::array<int, MaxElements> ordinals = KindOrdinals(level);
+        for (int i = 0; i < MaxElements; ++i) {
+            ElementSlot &slot = level.ElementSlots[i];
+            if (!slot.Used)
+                continue;
+            body &e = *slot.Element;
+            e.SlotIndex = i;
+            // Refused here, before any row of the level, with the element named.
+            CheckColumnSizes(e, StoredID(e.Kind, ordinals[i], path));
+        }
+
+        for (const Arch &a : level.ArchSlots) {
+            if (!a.Used)
+                continue;
+            ArchRow row;
+            row.FirstObj_ID = StoredID(a.First->Kind, ordinals[a.First->SlotIndex], path);
+            row.SecondObj_ID = StoredID(a.Second->Kind, ordinals[a.Second->SlotIndex], path);
+            row.FirstShiftX = a.FirstShiftX;
+            row.FirstShiftY = a.FirstShiftY;
+            row.SecondShiftX = a.SecondShiftX;
+            row.SecondShiftY = a.SecondShiftY;
+            m_rows.rows.emplace_back(std::move(row));
+        }
+
+        for (int i = 0; i < MaxElements; ++i) {
+            ElementSlot &slot = level.ElementSlots[i];
+            if (!slot.Used)
+                continue;
+            body &e = *slot.Element;
+            if (e.TableMade == 1)
+                table(e);
+            const int ordinal = ordinals[i];
+            if (e.Kind == Process && e.Decomposed == 1)
+                this->level(*e.Child, ElementID(path, ordinal));
+            ObjectRow row;
+            row.ID = StoredID(e.Kind, ordinal, path);
+            row.UpperName = e.UpperName;
+            row.LowerName = e.LowerName;
+            row.TableName = e.TableMade == 1 ? e.TableName : QString();
+            row.X = e.X;
+            row.Y = e.Y;
+            row.Width = e.Width;
+            row.Length = e.Length;
+            row.SwitchNum = e.SwitchNum;
+            m_rows.rows.emplace_back(std::move(row));
+        }
+    }
+
+private:
+    void table(const body &e)
+    {
+        DesignedColumns columns{e.TableName, {}};
+        for (int f = 0; f < e.FieldCount; ++f) {
+            columns.fields << e.FieldNames[f];
+            for (int k = 0; k < e.ForeignKeyCounts[f]; ++k)
+                m_rows.rows.emplace_back(
+                    RelationRow{e.TableName + QLatin1Char('.') + e.FieldNames[f], e.ForeignKeys[f][k]});
+        }
+        m_rows.tables.push_back(std::move(columns));
+    }
+
+    ModelRows &m_rows;
+};
+
+} // namespace
+
+ModelRows CollectModelRows(list &root)
+{
+    ModelRows rows;
+    Collector(rows).level(root, QString());
+    return rows;
+}
