@@ -136,7 +136,7 @@ void RecoveryKeeper::writeNow()
         QString problem;
         try {
             ModelFileSeed seed;
-            seed.extra = [&origin](platform::Connection &, platform::Query &query) {
+            seed.alsoWrite = [&origin](platform::Connection &, platform::Query &query) {
                 WriteRecoveryOrigin(query, origin);
             };
             WriteModelFile(path, *rows, seed);
