@@ -58,6 +58,8 @@ RecoveryKeeper::~RecoveryKeeper()
 {
     m_timer.stop();
     queueRemoval();
+    // An event loop told to quit leaves the jobs still queued undone.
+    QMetaObject::invokeMethod(m_worker, [] { }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
     m_lock.reset();

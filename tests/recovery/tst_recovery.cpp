@@ -1,6 +1,7 @@
 #include "../storage/modeltext.h"
 #include "../storage/storagefixture.h"
 
+#include "bench/generatedmodel.h"
 #include "history/modelhistory.h"
 #include "model/state.h"
 #include "platform/seams.h"
@@ -120,6 +121,8 @@ private slots:
         QTest::newRow("a new model") << "P" << QString();
         QTest::newRow("levels, switches and arches of a file")
             << "P(O P(S2 O | 1>0) | 1>0) O S-3 | 1>0 2>0" << "/models/заказы.db";
+        QTest::newRow("designed tables and their keys")
+            << "P O[Staff:ID:Dept>Depts.ID] P(O[Depts:ID:Name]) | 1>0" << "/models/staff.db";
     }
 
     void aChangeIsKeptAsASaveWouldStoreIt()
@@ -411,11 +414,12 @@ private slots:
     }
 
 private:
-    // The model as a save into a new file and a load give it back.
+    // The model as a save into a new file that holds its designed tables,
+    // and a load, give it back.
     QString savedText(list &root)
     {
         const QString path = m_dir.filePath(QStringLiteral("saved-%1.db").arg(++m_files));
-        NewModelFile(path);
+        CreateModelFileFor(path, {&root});
         SaveModel(path, root);
         return LoadedText(path);
     }
