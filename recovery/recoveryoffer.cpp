@@ -18,10 +18,41 @@ RecoveryCopy::RecoveryCopy(RecoveryCopy &&) noexcept = default;
 RecoveryCopy &RecoveryCopy::operator=(RecoveryCopy &&) noexcept = default;
 RecoveryCopy::~RecoveryCopy() = default;
 
+namespace {
+
+// A write cut short leaves its temporary file beside the copy; only the
+// holder of the copy's lock may remove it.
+void removeTemporaries(const QDir &folder, const QString &copyName)
+{
+    const QStringList temporaries
+        = folder.entryList({QLatin1Char('.') + copyName + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : temporaries)
+        QFile::remove(folder.filePath(name));
+}
+
+// An editor that died before its first copy was in place left a lock and
+// perhaps a temporary, and nothing to offer.
+void removeLocksWithoutCopy(const QDir &folder)
+{
+    for (const QString &name : folder.entryList({QStringLiteral("*.lock")}, QDir::Files)) {
+        QString copyName = name;
+        copyName.replace(copyName.size() - 5, 5, QStringLiteral(".db"));
+        if (!IsRecoveryCopyName(copyName) || folder.exists(copyName))
+            continue;
+        QLockFile lock(folder.filePath(name));
+        lock.setStaleLockTime(0);
+        if (lock.tryLock(0))
+            removeTemporaries(folder, copyName);
+    }
+}
+
+} // namespace
+
 std::vector<RecoveryCopy> OrphanCopies(QStringList *setAside)
 {
     std::vector<RecoveryCopy> copies;
     const QDir folder(RecoveryFolder());
+    removeLocksWithoutCopy(folder);
     for (const QString &name : folder.entryList({QStringLiteral("*.db")}, QDir::Files)) {
         if (!IsRecoveryCopyName(name))
             continue;
@@ -32,6 +63,7 @@ std::vector<RecoveryCopy> OrphanCopies(QStringList *setAside)
         // Taken only when its holder is dead or the lock file is gone.
         if (!copy.lock->tryLock(0))
             continue;
+        removeTemporaries(folder, name);
         try {
             const RecoveryOrigin origin = ReadRecoveryOrigin(copy.file);
             copy.origin = origin.file;

@@ -31,7 +31,8 @@ struct RecoveryCopy
 
 // The copies in RecoveryFolder() whose lock can be taken now, newest first.
 // A copy that cannot be read is set aside under a name the scan skips;
-// what the user is to be told of it is added to setAside.
+// what the user is to be told of it is added to setAside. What dead
+// editors left besides copies (temporary files, locks alone) is removed.
 std::vector<RecoveryCopy> OrphanCopies(QStringList *setAside = nullptr);
 
 // Removes a copy and its lock: the user does not want it.

@@ -290,6 +290,40 @@ private slots:
         QVERIFY(!other.tryLock(0));
     }
 
+    void whatDeadEditorsLeftBesidesCopiesGoes()
+    {
+        const QDir folder(RecoveryFolder());
+        const QString orphan = plantOrphan(QStringLiteral("P"), QString(), QDateTime::currentDateTimeUtc());
+        QVERIFY(!orphan.isEmpty());
+        Editor alive(QStringLiteral("O"));
+        QSignalSpy written(alive.keeper.get(), &RecoveryKeeper::written);
+        alive.rename(QStringLiteral("Живой"));
+        QVERIFY(written.wait(CopyWaitMs));
+        // An editor killed before its first copy was in place.
+        const QString neverKept = folder.filePath(QStringLiteral("800001-1-1.db"));
+        QProcess holder;
+        holder.start(QStringLiteral(LOCKHOLDER), {RecoveryLockOf(neverKept)});
+        QVERIFY(holder.waitForReadyRead(CopyWaitMs));
+        holder.kill();
+        QVERIFY(holder.waitForFinished(CopyWaitMs));
+        // Writes cut short by those kills, and one in progress.
+        auto temporaryOf = [&folder](const QString &copy) {
+            const QString path = folder.filePath(QLatin1Char('.') + QFileInfo(copy).fileName() + QStringLiteral(".a1B2c3"));
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) ? path : QString();
+        };
+        const QString orphanTemporary = temporaryOf(orphan);
+        const QString neverKeptTemporary = temporaryOf(neverKept);
+        const QString aliveTemporary = temporaryOf(alive.keeper->copyPath());
+
+        QCOMPARE(filesOf(OrphanCopies()), QStringList{orphan});
+        QVERIFY(!QFile::exists(orphanTemporary));
+        QVERIFY(!QFile::exists(neverKeptTemporary));
+        QVERIFY(!QFile::exists(RecoveryLockOf(neverKept)));
+        QVERIFY(QFile::exists(aliveTemporary));
+        QVERIFY(QFile::exists(RecoveryLockOf(alive.keeper->copyPath())));
+    }
+
     void theCopiesAreOfferedNewestFirst_data()
     {
         QTest::addColumn<QList<bool>>("answers");
