@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -346,11 +347,10 @@ private slots:
         const QStringList models{QStringLiteral("P"), QStringLiteral("O P | 0>1"), QStringLiteral("P(O) O")};
         const QStringList origins{QString(), QStringLiteral("/models/b.db"), QString()};
         const QList<QDateTime> times{now.addSecs(-3 * 3600), now.addSecs(-2 * 3600), now.addSecs(-3600)};
-        QStringList planted;
-        for (int i = 0; i < 3; ++i) {
-            planted << plantOrphan(models[i], origins[i], times[i]);
-            QVERIFY(!planted.last().isEmpty());
-        }
+        const QStringList planted
+            = plantOrphans({{models[0], origins[0], times[0]}, {models[1], origins[1], times[1]},
+                {models[2], origins[2], times[2]}});
+        QCOMPARE(planted.size(), 3);
 
         m_answers = answers;
         std::optional<RestoredModel> result = OfferRecovery(nullptr);
@@ -411,9 +411,10 @@ private slots:
         QFETCH(QString, damage);
         QFETCH(int, questions);
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        const QString good = plantOrphan(QStringLiteral("P"), QString(), now.addSecs(-7200));
-        const QString broken = plantOrphan(QStringLiteral("O"), QString(), now.addSecs(-3600));
-        QVERIFY(!good.isEmpty() && !broken.isEmpty());
+        const QStringList planted = plantOrphans(
+            {{QStringLiteral("P"), QString(), now.addSecs(-7200)}, {QStringLiteral("O"), QString(), now.addSecs(-3600)}});
+        QCOMPARE(planted.size(), 2);
+        const QString good = planted[0], broken = planted[1];
         if (damage == QLatin1String("garbage")) {
             QFile file(broken);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -458,23 +459,46 @@ private:
         return LoadedText(path);
     }
 
-    // Leaves a copy of the model behind as an editor that died would: what
-    // a keeper wrote, under another editor's name, with no lock beside it.
-    // Empty when no copy came.
+    struct Orphan
+    {
+        QString model;
+        QString origin;
+        QDateTime writtenAt;
+    };
+
+    // Leaves copies of the models behind as editors that died would: what
+    // keepers wrote, under other editors' names, with no lock beside them.
+    // Empty when a copy did not come.
+    QStringList plantOrphans(const QList<Orphan> &orphans)
+    {
+        std::vector<std::unique_ptr<Editor>> editors;
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (const Orphan &o : orphans) {
+            editors.push_back(std::make_unique<Editor>(o.model));
+            editors.back()->keeper->setOrigin(o.origin, 7);
+            spies.push_back(std::make_unique<QSignalSpy>(editors.back()->keeper.get(), &RecoveryKeeper::written));
+            editors.back()->history.forget();
+        }
+        const bool allWritten = QTest::qWaitFor(
+            [&spies] { return std::all_of(spies.begin(), spies.end(), [](const auto &s) { return s->count() > 0; }); },
+            CopyWaitMs);
+        if (!allWritten)
+            return {};
+        QStringList planted;
+        for (size_t i = 0; i < editors.size(); ++i) {
+            const QString orphan = QStringLiteral("%1/%2-1-1.db").arg(RecoveryFolder()).arg(900000 + ++m_files);
+            if (!QFile::copy(editors[i]->keeper->copyPath(), orphan))
+                return {};
+            ExecOn(orphan, {QStringLiteral("Update RecoveryOrigin set WrittenAt = '%1'")
+                                .arg(orphans[int(i)].writtenAt.toString(Qt::ISODateWithMs))});
+            planted << orphan;
+        }
+        return planted;
+    }
     QString plantOrphan(const QString &model, const QString &origin, const QDateTime &writtenAt)
     {
-        Editor editor(model);
-        editor.keeper->setOrigin(origin, 7);
-        QSignalSpy written(editor.keeper.get(), &RecoveryKeeper::written);
-        editor.history.forget();
-        if (!written.wait(CopyWaitMs))
-            return QString();
-        const QString orphan = QStringLiteral("%1/%2-1-1.db").arg(RecoveryFolder()).arg(900000 + ++m_files);
-        if (!QFile::copy(editor.keeper->copyPath(), orphan))
-            return QString();
-        ExecOn(orphan, {QStringLiteral("Update RecoveryOrigin set WrittenAt = '%1'")
-                            .arg(writtenAt.toString(Qt::ISODateWithMs))});
-        return orphan;
+        const QStringList planted = plantOrphans({{model, origin, writtenAt}});
+        return planted.value(0);
     }
 
     QTemporaryDir m_dir;
