@@ -448,6 +448,37 @@ private slots:
         QVERIFY(QFile::exists(aside));
     }
 
+    void anEditorKilledLeavesItsModelToRestore()
+    {
+        QProcess editor;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PROCMODELER_CANVAS_BMP"), m_dir.filePath(QStringLiteral("driver.bmp")));
+        editor.setProcessEnvironment(environment);
+        editor.start(QStringLiteral(RECOVERYDRIVER), {QStringLiteral("7")});
+        QByteArray digest;
+        QStringList said;
+        QDeadlineTimer deadline(4 * CopyWaitMs);
+        while (digest.isEmpty() && !deadline.hasExpired()) {
+            if (!editor.canReadLine() && !editor.waitForReadyRead(int(deadline.remainingTime())))
+                break;
+            while (editor.canReadLine()) {
+                const QByteArray line = editor.readLine().trimmed();
+                said << QString::fromUtf8(line);
+                if (line.startsWith("kept "))
+                    digest = line.mid(5);
+            }
+        }
+        QVERIFY2(!digest.isEmpty(), qPrintable(said.join(u'|') + editor.readAllStandardError()));
+        editor.kill(); // SIGKILL: no normal end removes the copy
+        QVERIFY(editor.waitForFinished(CopyWaitMs));
+
+        m_answers = {true};
+        std::optional<RestoredModel> restored = OfferRecovery(nullptr);
+        QCOMPARE(m_asked.size(), 1);
+        QVERIFY(restored);
+        QCOMPARE(FingerprintDigest(ModelFingerprint(*restored->model.RootLevel)), QString::fromUtf8(digest));
+    }
+
 private:
     // The model as a save into a new file that holds its designed tables,
     // and a load, give it back.
