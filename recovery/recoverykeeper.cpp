@@ -40,8 +40,9 @@ QString lockProblem(QLockFile::LockError error)
 
 RecoveryKeeper::RecoveryKeeper(DiagramState &model, ModelHistory &history, QObject *parent)
     : QObject(parent), m_model(model), m_history(history), m_worker(new QObject),
-      m_copyPath(NewRecoveryCopyPath()), m_newest(std::make_shared<std::atomic<quint64>>(0))
+      m_newest(std::make_shared<std::atomic<quint64>>(0))
 {
+    m_store.path = m_copyPath = NewRecoveryCopyPath();
     m_timer.setSingleShot(true);
     m_timer.setInterval(WriteDelayMs);
     connect(&m_timer, &QTimer::timeout, this, &RecoveryKeeper::writeNow);
@@ -58,11 +59,11 @@ RecoveryKeeper::~RecoveryKeeper()
 {
     m_timer.stop();
     queueRemoval();
+    QMetaObject::invokeMethod(m_worker, [this] { m_store.lock.reset(); }, Qt::QueuedConnection);
     // An event loop told to quit leaves the jobs still queued undone.
     QMetaObject::invokeMethod(m_worker, [] { }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
-    m_lock.reset();
 }
 
 void RecoveryKeeper::setOrigin(const QString &file, qint64 revision)
@@ -80,13 +81,16 @@ void RecoveryKeeper::scheduleWrite()
 
 void RecoveryKeeper::adopt(RecoveryCopy &&copy)
 {
-    if (m_lock) {
-        queueRemoval();
-        waitUntilIdle();
-        m_lock.reset();
-    }
+    queueRemoval();
+    // The lock travels to the worker; a raw pointer, since a queued job is
+    // copied.
+    QLockFile *lock = copy.lock.release();
+    QMetaObject::invokeMethod(m_worker, [this, file = copy.file, lock] {
+        m_store.path = file;
+        m_store.lock.reset(lock);
+    }, Qt::QueuedConnection);
     m_copyPath = copy.file;
-    m_lock = std::move(copy.lock);
+    m_mayExist = true;
     setOrigin(copy.origin, copy.revision);
     scheduleWrite();
 }
@@ -124,34 +128,35 @@ void RecoveryKeeper::writeNow()
         report(QStringLiteral("The recovery copy %1 could not be written: %2").arg(m_copyPath, e.message()));
         return;
     }
-    if (!m_lock && !takeLock())
-        return;
 
     const RecoveryOrigin origin{m_origin, m_revision, QDateTime::currentDateTimeUtc()};
     const quint64 number = ++m_writes;
     m_newest->store(number);
-    QMetaObject::invokeMethod(m_worker, [this, rows, origin, number, newest = m_newest, path = m_copyPath] {
+    m_mayExist = true;
+    QMetaObject::invokeMethod(m_worker, [this, rows, origin, number, newest = m_newest] {
         if (newest->load() != number)
             return;
         QElapsedTimer clock;
         clock.start();
-        QString problem;
-        try {
-            ModelFileSeed seed;
-            seed.alsoWrite = [&origin](platform::Connection &, platform::Query &query) {
-                WriteRecoveryOrigin(query, origin);
-            };
-            WriteModelFile(path, *rows, seed);
-        } catch (const platform::Error &e) {
-            problem = e.message();
-        } catch (const std::exception &e) {
-            problem = QString::fromLocal8Bit(e.what());
+        QString problem = m_store.lock ? QString() : takeLock(m_store);
+        if (problem.isEmpty()) {
+            try {
+                ModelFileSeed seed;
+                seed.alsoWrite = [&origin](platform::Connection &, platform::Query &query) {
+                    WriteRecoveryOrigin(query, origin);
+                };
+                WriteModelFile(m_store.path, *rows, seed);
+            } catch (const platform::Error &e) {
+                problem = e.message();
+            } catch (const std::exception &e) {
+                problem = QString::fromLocal8Bit(e.what());
+            }
         }
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         if (problem.isEmpty())
             QMetaObject::invokeMethod(this, [this, ms] { writeDone(ms); }, Qt::QueuedConnection);
         else
-            QMetaObject::invokeMethod(this, [this, problem, path] {
+            QMetaObject::invokeMethod(this, [this, problem, path = m_store.path] {
                 report(QStringLiteral("The recovery copy %1 could not be written: %2").arg(path, problem));
             }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
@@ -159,32 +164,29 @@ void RecoveryKeeper::writeNow()
 
 void RecoveryKeeper::queueRemoval()
 {
-    // Without a lock this keeper never wrote a copy.
-    if (!m_lock)
+    if (!m_mayExist)
         return;
     // Writes still queued are of a model that no longer needs keeping.
     m_newest->store(++m_writes);
-    QMetaObject::invokeMethod(m_worker, [path = m_copyPath] { QFile::remove(path); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_worker, [this] {
+        if (m_store.lock)
+            QFile::remove(m_store.path);
+    }, Qt::QueuedConnection);
 }
 
-bool RecoveryKeeper::takeLock()
+QString RecoveryKeeper::takeLock(Store &store)
 {
-    const QString folder = QFileInfo(m_copyPath).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        report(QStringLiteral("The recovery copy %1 could not be written: the folder %2 cannot be made.")
-                   .arg(m_copyPath, folder));
-        return false;
-    }
-    auto lock = std::make_unique<QLockFile>(RecoveryLockOf(m_copyPath));
+    const QString folder = QFileInfo(store.path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("the folder %1 cannot be made.").arg(folder);
+    auto lock = std::make_unique<QLockFile>(RecoveryLockOf(store.path));
     // Held for as long as the editor runs: only a dead holder makes it stale.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        report(QStringLiteral("The recovery copy %1 could not be written: its lock file %2 cannot be taken (%3).")
-                   .arg(m_copyPath, RecoveryLockOf(m_copyPath), lockProblem(lock->error())));
-        return false;
-    }
-    m_lock = std::move(lock);
-    return true;
+    if (!lock->tryLock(0))
+        return QStringLiteral("its lock file %1 cannot be taken (%2).")
+            .arg(RecoveryLockOf(store.path), lockProblem(lock->error()));
+    store.lock = std::move(lock);
+    return QString();
 }
 
 void RecoveryKeeper::report(const QString &message)

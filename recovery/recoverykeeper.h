@@ -52,10 +52,19 @@ signals:
     void failed(const QString &message);
 
 private:
+    // The copy's file and lock, touched by jobs on the worker thread only,
+    // so that no folder, lock or file operation ever keeps editing waiting.
+    struct Store
+    {
+        QString path;
+        std::unique_ptr<QLockFile> lock;
+    };
+
     void historyChanged();
     void writeNow();
     void queueRemoval();
-    bool takeLock();
+    // On the worker: the lock of the copy, taken at the first write.
+    static QString takeLock(Store &store);
     void report(const QString &message);
     void writeDone(double ms);
 
@@ -64,8 +73,10 @@ private:
     QTimer m_timer;
     QThread m_thread;
     QObject *m_worker;
-    QString m_copyPath;
-    std::unique_ptr<QLockFile> m_lock;
+    Store m_store;
+    QString m_copyPath; // the store's path, as this thread knows it
+    // A write or an adoption was asked for: there may be a copy to remove.
+    bool m_mayExist = false;
     QString m_origin;
     qint64 m_revision = 0;
     bool m_forced = false;
