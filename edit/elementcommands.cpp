@@ -126,6 +126,32 @@ void ElementCommands::deleteSwitch()
     deleteSelected();
 }
 
+body *ElementCommands::shownPick() const
+{
+    body *e = m_context.selectedElement();
+    const auto &shown = m_context.level().ElementSlots;
+    const ElementSlot *slot = m_context.diagram.SelectedSlot;
+    // A pick left on another level, or cleared on screen, is no target.
+    if (!e || !e->Selected || slot < shown.data() || slot >= shown.data() + shown.size())
+        return nullptr;
+    return e;
+}
+
+void ElementCommands::deleteShownPick()
+{
+    const body *e = shownPick();
+    if (!e)
+        return;
+    switch (e->Kind) {
+    case Process:
+        return deleteProcess();
+    case Object:
+        return deleteObject();
+    case Switch:
+        return deleteSwitch();
+    }
+}
+
 void ElementCommands::deleteSelected()
 {
     const body *e = m_context.selectedElement();

@@ -26,6 +26,12 @@ public:
     void deleteObject();
     void deleteSwitch();
 
+    // The element picked on the level shown and still marked as picked, which
+    // the keys act on; null when there is none.
+    body *shownPick() const;
+    // The Delete key: "Удалить" of the shown pick's menu.
+    void deleteShownPick();
+
 private:
     void create(ElementKind kind, int switchNum);
     void name(ElementSlot &slot, const std::function<void(body &)> &change);
