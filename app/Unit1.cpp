@@ -437,7 +437,7 @@ void TForm1::DeleteKeyPress()
 void TForm1::RenameKeyPress()
 {
     // The dialogs are the window's own, as their menu items open them.
-    if (const body *e = m_commands.shownPick(); e && e->Kind == Process)
+    if (const body *e = m_commands.takeShownPick(); e && e->Kind == Process)
         N1Click();
     else if (e && e->Kind == Object)
         N2Click();

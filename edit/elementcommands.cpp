@@ -126,20 +126,27 @@ void ElementCommands::deleteSwitch()
     deleteSelected();
 }
 
-body *ElementCommands::shownPick() const
+body *ElementCommands::takeShownPick()
 {
-    body *e = m_context.selectedElement();
-    const auto &shown = m_context.level().ElementSlots;
-    const ElementSlot *slot = m_context.diagram.SelectedSlot;
-    // A pick left on another level, or cleared on screen, is no target.
-    if (!e || !e->Selected || slot < shown.data() || slot >= shown.data() + shown.size())
+    DiagramState &d = m_context.diagram;
+    auto &shown = m_context.level().ElementSlots;
+    ElementSlot *picked = nullptr;
+    for (ElementSlot &slot : shown) {
+        if (!slot.Used || !slot.Element->Selected)
+            continue;
+        // The menus' pick first, should more than one be marked.
+        if (!picked || &slot == d.SelectedSlot)
+            picked = &slot;
+    }
+    if (!picked)
         return nullptr;
-    return e;
+    d.SelectedSlot = picked;
+    return picked->Element.get();
 }
 
 void ElementCommands::deleteShownPick()
 {
-    const body *e = shownPick();
+    const body *e = takeShownPick();
     if (!e)
         return;
     switch (e->Kind) {

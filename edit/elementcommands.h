@@ -26,9 +26,10 @@ public:
     void deleteObject();
     void deleteSwitch();
 
-    // The element picked on the level shown and still marked as picked, which
-    // the keys act on; null when there is none.
-    body *shownPick() const;
+    // The element shown as picked on the level shown, which the keys act on,
+    // made the pick of the menu commands (a new element is shown picked
+    // without being one); null when no element is shown picked.
+    body *takeShownPick();
     // The Delete key: "Удалить" of the shown pick's menu.
     void deleteShownPick();
 

@@ -6,6 +6,7 @@
 #include "app/forms.h"
 #include "app/recentmodels.h"
 #include "edit/Unit3.h"
+#include "edit/Unit4.h"
 #include "platform/seams.h"
 
 #include <QCheckBox>
@@ -307,6 +308,20 @@ private slots:
             QVERIFY(Form3->isVisible());
         else
             QVERIFY(!Form1->ADOConnection1.Connected());
+    }
+
+    // A new element is shown picked: the keys act on it.
+    void keysActOnANewElement()
+    {
+        f.make(Process, 100, 100);
+        Form1->Button2->click();
+        ElementSlot &made = Form1->RootLevel->ElementSlots[1];
+        QVERIFY(made.Used && made.Element->Selected);
+        Form1->RenameKey->trigger();
+        QVERIFY(Form4->isVisible());
+        Form1->DeleteKey->trigger();
+        QVERIFY(!made.Used);
+        QVERIFY(Form1->RootLevel->ElementSlots[0].Used);
     }
 
     // The keys act on the pick shown, never on one left on another level.
