@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -50,7 +51,9 @@ TForm1::TForm1(QWidget *parent)
     : QWidget(parent), m_history(*this), m_context{*this, *this, m_canvas, *this, m_history},
       m_historyView(m_context), m_commands(m_context), m_navigator(m_context),
       m_pointer(m_context), m_load(m_context, OpenDialog1, ADOConnection1, [this] { hideModelDialogs(); },
-          [] { Form5->endDesign(); })
+          [this] { databaseChanged(); }),
+      m_files(m_context, ADOConnection1, m_load,
+          {[] { Form2->Button1Click(); }, [this] { hideModelDialogs(); }, [this] { databaseChanged(); }})
 {
     // The stored layout of the form; its caption is replaced below.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
@@ -141,17 +144,44 @@ void TForm1::createMenus()
     RedoChange = makeItem(PopupCanvas, "RedoChange", QString());
     RedoChange->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     PopupCanvas->addSeparator();
+    NewModel = makeItem(PopupCanvas, "NewModel", QStringLiteral("Новая модель"));
+    NewModel->setShortcut(QKeySequence::New);
+    SaveModelAs = makeItem(PopupCanvas, "SaveModelAs", QStringLiteral("Сохранить как…"));
+    SaveModelAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    RecentMenu = PopupCanvas->addMenu(QStringLiteral("Недавние модели"));
+    RecentMenu->setObjectName(QStringLiteral("RecentModels"));
+    RecentMenu->menuAction()->setObjectName(QStringLiteral("RecentModelsItem"));
+    RecentMenu->setToolTipsVisible(true);
+    listRecentModels();
+    connect(RecentMenu, &QMenu::aboutToShow, this, [this] { listRecentModels(); });
+    PopupCanvas->addSeparator();
     ExportLevel = makeItem(PopupCanvas, "ExportLevel", QStringLiteral("Экспорт уровня…"));
     PrintLevel = makeItem(PopupCanvas, "PrintLevel", QStringLiteral("Печать…"));
     PrintLevel->setShortcut(QKeySequence::Print);
+    auto key = [this](const char *name, const QKeySequence &sequence) {
+        QAction *a = new QAction(this);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcut(sequence);
+        return a;
+    };
+    LoadKey = key("LoadKey", QKeySequence::Open);
+    SaveKey = key("SaveKey", QKeySequence::Save);
+    DeleteKey = key("DeleteKey", QKeySequence(Qt::Key_Delete));
+    RenameKey = key("RenameKey", QKeySequence(Qt::Key_F2));
     // The shortcuts work while the menu is closed, too.
-    addActions({UndoChange, RedoChange, PrintLevel});
+    addActions({UndoChange, RedoChange, NewModel, SaveModelAs, PrintLevel, LoadKey, SaveKey, DeleteKey, RenameKey});
     showHistory();
     connect(&m_history, &ModelHistory::changed, this, [this] { showHistory(); });
 
     connectHandler(UndoChange, &QAction::triggered, this, [this] { UndoChangeClick(); });
     connectHandler(RedoChange, &QAction::triggered, this, [this] { RedoChangeClick(); });
 
+    connectHandler(NewModel, &QAction::triggered, this, [this] { NewModelClick(); });
+    connectHandler(SaveModelAs, &QAction::triggered, this, [this] { SaveModelAsClick(); });
+    connectHandler(LoadKey, &QAction::triggered, this, [this] { LoadButtonClick(); });
+    connectHandler(SaveKey, &QAction::triggered, this, [this] { Button9Click(); });
+    connectHandler(DeleteKey, &QAction::triggered, this, [this] { DeleteKeyPress(); });
+    connectHandler(RenameKey, &QAction::triggered, this, [this] { RenameKeyPress(); });
     connectHandler(ExportLevel, &QAction::triggered, this, [this] { ExportLevelClick(); });
     connectHandler(PrintLevel, &QAction::triggered, this, [this] { PrintLevelClick(); });
     connectHandler(N1, &QAction::triggered, this, [this] { N1Click(); });
@@ -171,9 +201,15 @@ void TForm1::resizeEvent(QResizeEvent *event)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    // Closing the main window ends the program; nothing is asked or saved.
-    event->accept();
-    QCoreApplication::quit();
+    // Closing the main window ends the program, once unsaved changes are
+    // saved or given up; a cancelled or failed save keeps it open.
+    event->ignore();
+    platform::runHandler([&] {
+        if (m_files.keepChanges(this)) {
+            event->accept();
+            QCoreApplication::quit();
+        }
+    });
 }
 
 void TForm1::FormResize()
@@ -190,8 +226,35 @@ void TForm1::DrawLevel(DrawMode mode)
 
 void TForm1::setLevelCaption(const QString &caption)
 {
+    m_levelCaption = caption;
+    showTitle();
+}
+
+void TForm1::showTitle()
+{
+    const QString file = m_files.openFile();
+    const QString name = file.isEmpty() ? QString() : QStringLiteral(" — ") + QFileInfo(file).fileName();
     // The platform shows the modified marker in place of "[*]".
-    setWindowTitle(caption + QStringLiteral("[*]"));
+    setWindowTitle(m_levelCaption + name + QStringLiteral("[*]"));
+}
+
+void TForm1::databaseChanged()
+{
+    Form5->endDesign();
+    showTitle();
+}
+
+void TForm1::listRecentModels()
+{
+    RecentMenu->clear();
+    const QStringList files = m_files.recent().files();
+    for (const QString &file : files) {
+        QAction *a = RecentMenu->addAction(QFileInfo(file).fileName());
+        a->setToolTip(QDir::toNativeSeparators(file));
+        a->setData(file);
+        platform::connectHandler(a, &QAction::triggered, this, [this, file] { RecentModelClick(file); });
+    }
+    RecentMenu->menuAction()->setEnabled(!files.isEmpty());
 }
 
 void TForm1::showHistory()
@@ -343,12 +406,41 @@ void TForm1::PrintLevelClick()
 
 void TForm1::Button9Click()
 {
-    Form2->Button1Click();
+    m_files.save(this);
 }
 
 void TForm1::LoadButtonClick()
 {
-    m_load.run(this);
+    m_files.load(this);
+}
+
+void TForm1::NewModelClick()
+{
+    m_files.newModel(this);
+}
+
+void TForm1::SaveModelAsClick()
+{
+    m_files.saveAs(this);
+}
+
+void TForm1::RecentModelClick(const QString &path)
+{
+    m_files.openRecent(this, path);
+}
+
+void TForm1::DeleteKeyPress()
+{
+    m_commands.deleteShownPick();
+}
+
+void TForm1::RenameKeyPress()
+{
+    // The dialogs are the window's own, as their menu items open them.
+    if (const body *e = m_commands.takeShownPick(); e && e->Kind == Process)
+        N1Click();
+    else if (e && e->Kind == Object)
+        N2Click();
 }
 
 void TForm1::hideModelDialogs()

@@ -2,6 +2,7 @@
 
 #include "app/leveloutput.h"
 #include "app/loadcommand.h"
+#include "app/modelfiles.h"
 #include "edit/editcontext.h"
 #include "edit/elementcommands.h"
 #include "edit/historyview.h"
@@ -76,8 +77,16 @@ public:
     QMenu *PopupCanvas;
     QAction *UndoChange;  // "Отменить", also Ctrl+Z
     QAction *RedoChange;  // "Повторить", also Ctrl+Y and Ctrl+Shift+Z
+    QAction *NewModel;    // "Новая модель", also Ctrl+N
+    QAction *SaveModelAs; // "Сохранить как…", also Ctrl+Shift+S
+    QMenu *RecentMenu;    // "Недавние модели"
     QAction *ExportLevel; // "Экспорт уровня…"
     QAction *PrintLevel;  // "Печать…", also Ctrl+P
+    // Keys of the window that no control shows.
+    QAction *LoadKey;   // Ctrl+O: "Load"
+    QAction *SaveKey;   // Ctrl+S: "Save"
+    QAction *DeleteKey; // Delete: "Удалить" of the picked element
+    QAction *RenameKey; // F2: the naming dialog of the picked element
 
     // Handlers.
     void FormResize(); // any size change: fits the canvas control, writes the canvas bitmap
@@ -103,6 +112,11 @@ public:
     void RedoChangeClick();    // "Повторить"
     void ExportLevelClick();   // "Экспорт уровня…"
     void PrintLevelClick();    // "Печать…"
+    void NewModelClick();      // "Новая модель"
+    void SaveModelAsClick();   // "Сохранить как…"
+    void RecentModelClick(const QString &path);
+    void DeleteKeyPress();     // Delete
+    void RenameKeyPress();     // F2
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -114,8 +128,13 @@ private:
     void showDialog(QWidget *dialog);
     // Hides the dialogs that act on elements of the model.
     void hideModelDialogs();
+    // Another model database took the connection, or none is open now.
+    void databaseChanged();
     // The undo and redo items name the steps they would take.
     void showHistory();
+    // The level caption, the open file and the modified marker.
+    void showTitle();
+    void listRecentModels();
 
     // EditorWindow
     void setLevelCaption(const QString &caption) override;
@@ -133,6 +152,8 @@ private:
     LevelNavigator m_navigator;
     PointerController m_pointer;
     LoadCommand m_load;
+    ModelFiles m_files;
+    QString m_levelCaption;
     LevelOutput m_output{*this};
 };
 

@@ -7,13 +7,21 @@
 #include "platform/opendialog.h"
 #include "storage/modelfile.h"
 
-void LoadCommand::run(QWidget *dialogParent)
+bool LoadCommand::run(QWidget *dialogParent)
 {
     // A cancel after an earlier choice would read that file again over the
     // model on screen, losing what was drawn since; it does nothing.
     if (!m_dialog.Execute(dialogParent) && !m_dialog.FileName.isEmpty())
-        return;
-    OpenedModel opened = OpenModel(m_dialog.FileName);
+        return false;
+    open(m_dialog.FileName);
+    return true;
+}
+
+void LoadCommand::open(const QString &path)
+{
+    OpenedModel opened = OpenModel(path);
+    // The next dialog starts at the file loaded last, however it was chosen.
+    m_dialog.FileName = path;
     m_connection.swap(*opened.connection);
     // Even a file that holds no model: a save there must not write over
     // one saved meanwhile.

@@ -28,7 +28,10 @@ public:
           m_hideModelDialogs(std::move(hideModelDialogs)), m_databaseChanged(std::move(databaseChanged))
     { }
 
-    void run(QWidget *dialogParent);
+    // Asks for a file and loads it; false when the user cancels.
+    bool run(QWidget *dialogParent);
+    // Loads the file at path as if it had been chosen.
+    void open(const QString &path);
 
 private:
     void show(OpenedModel &opened);

@@ -126,6 +126,39 @@ void ElementCommands::deleteSwitch()
     deleteSelected();
 }
 
+body *ElementCommands::takeShownPick()
+{
+    DiagramState &d = m_context.diagram;
+    auto &shown = m_context.level().ElementSlots;
+    ElementSlot *picked = nullptr;
+    for (ElementSlot &slot : shown) {
+        if (!slot.Used || !slot.Element->Selected)
+            continue;
+        // The menus' pick first, should more than one be marked.
+        if (!picked || &slot == d.SelectedSlot)
+            picked = &slot;
+    }
+    if (!picked)
+        return nullptr;
+    d.SelectedSlot = picked;
+    return picked->Element.get();
+}
+
+void ElementCommands::deleteShownPick()
+{
+    const body *e = takeShownPick();
+    if (!e)
+        return;
+    switch (e->Kind) {
+    case Process:
+        return deleteProcess();
+    case Object:
+        return deleteObject();
+    case Switch:
+        return deleteSwitch();
+    }
+}
+
 void ElementCommands::deleteSelected()
 {
     const body *e = m_context.selectedElement();

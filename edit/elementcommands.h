@@ -26,6 +26,13 @@ public:
     void deleteObject();
     void deleteSwitch();
 
+    // The element shown as picked on the level shown, which the keys act on,
+    // made the pick of the menu commands (a new element is shown picked
+    // without being one); null when no element is shown picked.
+    body *takeShownPick();
+    // The Delete key: "Удалить" of the shown pick's menu.
+    void deleteShownPick();
+
 private:
     void create(ElementKind kind, int switchNum);
     void name(ElementSlot &slot, const std::function<void(body &)> &change);

@@ -93,15 +93,19 @@ private slots:
             QCOMPARE(f.menus.first().at, Form1->MainImage->mapToGlobal(at));
     }
 
-    void theMenuHoldsUndoRedoExportAndPrint()
+    void theMenuHoldsUndoRedoFilesExportAndPrint()
     {
         const QList<QAction *> items = Form1->PopupCanvas->actions();
-        QCOMPARE(items.size(), 5);
+        QCOMPARE(items.size(), 9);
         QCOMPARE(items[0], Form1->UndoChange);
         QCOMPARE(items[1], Form1->RedoChange);
         QVERIFY(items[2]->isSeparator());
-        QCOMPARE(items[3], Form1->ExportLevel);
-        QCOMPARE(items[4], Form1->PrintLevel);
+        QCOMPARE(items[3], Form1->NewModel);
+        QCOMPARE(items[4], Form1->SaveModelAs);
+        QCOMPARE(items[5], Form1->RecentMenu->menuAction());
+        QVERIFY(items[6]->isSeparator());
+        QCOMPARE(items[7], Form1->ExportLevel);
+        QCOMPARE(items[8], Form1->PrintLevel);
         QCOMPARE(Form1->ExportLevel->text(), QStringLiteral("Экспорт уровня…"));
         QCOMPARE(Form1->PrintLevel->text(), QStringLiteral("Печать…"));
         QCOMPARE(Form1->PrintLevel->shortcut(), QKeySequence(QKeySequence::Print));

@@ -49,7 +49,7 @@ private slots:
 
         load(file);
         QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
-        QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А0"));
+        QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А0 — ") + QFileInfo(file).fileName());
         QCOMPARE(Form1->CurrentLevel, Form1->RootLevel.get());
         QVERIFY(!Form1->SelectedSlot);
         QCOMPARE(Form1->ArchPending, 0);
@@ -202,11 +202,20 @@ private slots:
         QCOMPARE(Form1->ADOConnection1.dataSource(), file);
     }
 
-    void saveBeforeAnyLoadIsRefused()
+    // With no file open, "Save" asks for one; a cancel changes nothing.
+    void saveBeforeAnyLoadAsksForAFile()
     {
         Form1->Button1->click();
+        int asked = 0;
+        platform::seams().saveFile = [&](QWidget *, const QString &, const QString &) {
+            ++asked;
+            return QString();
+        };
         Form1->Button9->click();
-        QCOMPARE(f.messages, QStringList{"Operation is not allowed when the object is closed."});
+        QCOMPARE(asked, 1);
+        QCOMPARE(f.messages, QStringList{});
+        QVERIFY(!Form1->ADOConnection1.Connected());
+        QVERIFY(Form1->isWindowModified());
     }
 
     void aRefusedSaveNamesTheElementAndKeepsTheFile()

@@ -19,6 +19,20 @@ void EditFixture::setUp()
     menuChoices.clear();
     menus.clear();
     messages.clear();
+    questions.clear();
+    saveAnswer = platform::SaveAnswer::Discard;
+    platform::seams().saveQuestion = [this](QWidget *, const QString &text) {
+        questions << text;
+        return saveAnswer;
+    };
+    saveChoices.clear();
+    platform::seams().saveFile = [this](QWidget *, const QString &, const QString &) {
+        return saveChoices.isEmpty() ? QString() : saveChoices.takeFirst();
+    };
+    platform::seams().restoreQuestion = [this](QWidget *, const QString &text) {
+        questions << text;
+        return false;
+    };
     platform::seams().errorBox = [this](const QString &text) { messages << text; };
     platform::seams().messageBox = [this](const QString &text) { messages << text; };
     platform::seams().popupMenu = [this](QMenu *menu, const QPoint &at) {

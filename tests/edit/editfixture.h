@@ -2,6 +2,7 @@
 
 #include "app/Unit1.h"
 #include "platform/canvasview.h"
+#include "platform/seams.h"
 
 #include <QImage>
 #include <QPoint>
@@ -60,6 +61,12 @@ public:
     QStringList menuChoices;
     QList<MenuCall> menus;
     QStringList messages;
+    // The questions asked before unsaved changes go, and how they are
+    // answered.
+    QStringList questions;
+    platform::SaveAnswer saveAnswer = platform::SaveAnswer::Discard;
+    // Paths the save dialog answers, one per dialog; none left cancels it.
+    QStringList saveChoices;
 
 private:
     QTemporaryDir m_dir;

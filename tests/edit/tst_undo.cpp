@@ -120,7 +120,7 @@ private slots:
         QVERIFY(f.canvasShowsModel());
         QCOMPARE(selected(), selectedOnUndo);
         QVERIFY(!Form1->isWindowModified());
-        QCOMPARE(ShownTitle(Form1), LevelCaption(*Form1->CurrentLevel));
+        QCOMPARE(ShownCaption(Form1), LevelCaption(*Form1->CurrentLevel));
         QCOMPARE(Form1->RedoChange->text(), QStringLiteral("Повторить: ") + label);
         QVERIFY(!Form1->UndoChange->isEnabled());
 
@@ -131,7 +131,7 @@ private slots:
         QVERIFY(f.canvasShowsModel());
         QCOMPARE(selected(), selectedOnRedo);
         QVERIFY(Form1->isWindowModified());
-        QCOMPARE(ShownTitle(Form1), LevelCaption(*Form1->CurrentLevel) + QLatin1Char('*'));
+        QCOMPARE(ShownCaption(Form1), LevelCaption(*Form1->CurrentLevel) + QLatin1Char('*'));
     }
 
     void whatChangesNothingRecordsNothing_data()
@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(f.model(), before);
         QCOMPARE(f.steps(), 0);
         QVERIFY(!Form1->isWindowModified());
-        QCOMPARE(ShownTitle(Form1), root());
+        QCOMPARE(ShownCaption(Form1), root());
     }
 
     void theMarkerFollowsTheSavedState()
@@ -198,11 +198,11 @@ private slots:
         f.loadModel(scene);
         const QPoint centre = centreOf(f.element(Object2));
         f.drag(centre, centre + QPoint(0, 300));
-        QCOMPARE(ShownTitle(Form1), root() + QLatin1Char('*'));
+        QCOMPARE(ShownCaption(Form1), root() + QLatin1Char('*'));
 
         Form1->Button9->click(); // "Save"
         QVERIFY(f.messages.isEmpty());
-        QCOMPARE(ShownTitle(Form1), root());
+        QCOMPARE(ShownCaption(Form1), root());
         QCOMPARE(f.steps(), 1); // a save keeps the history
         const QString saved = f.model();
 
@@ -212,22 +212,22 @@ private slots:
         QVERIFY(!Form1->isWindowModified());
         QCOMPARE(f.model(), saved);
         Form1->UndoChange->trigger(); // past it
-        QCOMPARE(ShownTitle(Form1), root() + QLatin1Char('*'));
+        QCOMPARE(ShownCaption(Form1), root() + QLatin1Char('*'));
         Form1->RedoChange->trigger();
-        QCOMPARE(ShownTitle(Form1), root());
+        QCOMPARE(ShownCaption(Form1), root());
 
         // Captions come from the level shown, never from the title.
         f.chooseFor(Process2, QStringLiteral("Decompose"));
-        QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А2*"));
+        QCOMPARE(ShownCaption(Form1), QStringLiteral("Диаграмма А2*"));
         Form1->Button1->click();
         f.chooseFor(0, QStringLiteral("Decompose"));
-        QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А2.1*"));
+        QCOMPARE(ShownCaption(Form1), QStringLiteral("Диаграмма А2.1*"));
         Form1->Button3->click();
-        QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А2*"));
+        QCOMPARE(ShownCaption(Form1), QStringLiteral("Диаграмма А2*"));
         Form1->Button3->click();
-        QCOMPARE(ShownTitle(Form1), root() + QLatin1Char('*'));
+        QCOMPARE(ShownCaption(Form1), root() + QLatin1Char('*'));
         Form1->Button3->click();
-        QCOMPARE(ShownTitle(Form1), root() + QLatin1Char('*'));
+        QCOMPARE(ShownCaption(Form1), root() + QLatin1Char('*'));
     }
 
     void keysAndTheCanvasMenuTakeSteps_data()

@@ -342,7 +342,7 @@ private slots:
         // Down to the child level and back.
         f.menuChoices = {QStringLiteral("Decompose")};
         f.rightClick(475, 140);
-        QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А1"));
+        QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А1 — orders.db"));
         QVERIFY(f.canvasShowsModel());
         QCOMPARE(LevelPicture(*Form1->CurrentLevel).canvas().image(), childLevel);
         Form1->Button3->click();

@@ -1,0 +1,146 @@
+#include "app/modelfiles.h"
+
+#include "app/loadcommand.h"
+#include "history/modelhistory.h"
+#include "model/levelcaption.h"
+#include "platform/database.h"
+#include "platform/error.h"
+#include "platform/seams.h"
+#include "platform/serverlocation.h"
+#include "storage/modelfilewrite.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString fileTypes = QStringLiteral("Model databases (*.db);;All files (*)");
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo x(a);
+    const QFileInfo y(b);
+    if (x.exists() && y.exists())
+        return x.canonicalFilePath() == y.canonicalFilePath();
+    return x.absoluteFilePath() == y.absoluteFilePath();
+}
+
+} // namespace
+
+QString ModelFiles::openFile() const
+{
+    if (!m_connection.Connected())
+        return QString();
+    const QString location = m_connection.dataSource();
+    return platform::ServerLocation::isServerUrl(location) ? QString() : location;
+}
+
+bool ModelFiles::keepChanges(QWidget *parent)
+{
+    if (!m_context.history.modified())
+        return true;
+    const QString file = openFile();
+    const QString question = file.isEmpty()
+        ? QStringLiteral("Сохранить модель?")
+        : QStringLiteral("Сохранить изменения в %1?").arg(QFileInfo(file).fileName());
+    switch (platform::seams().saveQuestion(parent, question)) {
+    case platform::SaveAnswer::Save:
+        return save(parent);
+    case platform::SaveAnswer::Discard:
+        return true;
+    case platform::SaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool ModelFiles::save(QWidget *parent)
+{
+    if (!m_connection.Connected())
+        return saveAs(parent);
+    m_hooks.saveIntoOpenFile();
+    if (const QString file = openFile(); !file.isEmpty())
+        m_recent.add(file);
+    return true;
+}
+
+bool ModelFiles::saveAs(QWidget *parent)
+{
+    const QString open = openFile();
+    const QString suggested = open.isEmpty() ? QDir::homePath() + QStringLiteral("/model.db") : open;
+    QString path = platform::seams().saveFile(parent, suggested, fileTypes);
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".db");
+    // Into the open file itself: a plain save, which keeps the file's own
+    // guard against writing over another editor's model.
+    if (!open.isEmpty() && sameFile(path, open))
+        return save(parent);
+    writeNewFile(path);
+    m_recent.add(path);
+    return true;
+}
+
+void ModelFiles::writeNewFile(const QString &path)
+{
+    DiagramState &d = m_context.diagram;
+    ModelFileSeed seed;
+    seed.copyOf = openFile();
+    const StoredRevision revision = WriteModelFile(path, CollectModelRows(*d.RootLevel), seed);
+
+    // Only once the file is whole does the connection move to it.
+    platform::Connection moved;
+    moved.setConnectionString(platform::Connection::connectionStringFor(path));
+    moved.Open();
+    m_connection.swap(moved);
+    d.LoadedRevision = revision.Number;
+    m_context.history.markSaved();
+    m_hooks.databaseChanged();
+}
+
+void ModelFiles::newModel(QWidget *parent)
+{
+    if (!keepChanges(parent))
+        return;
+    m_context.drawLevel(Erase);
+    m_hooks.hideModelDialogs();
+
+    DiagramState &d = m_context.diagram;
+    d.RootLevel = NewLevel(nullptr, QString());
+    d.CurrentLevel = d.RootLevel.get();
+    d.SelectedSlot = nullptr;
+    d.TableSlots = {};
+    d.TableCount = 0;
+    d.LoadedRevision = 0;
+    m_context.pointer.letGo();
+    m_context.history.reset();
+
+    m_connection.Close();
+    m_connection.setConnectionString(QString());
+    m_hooks.databaseChanged();
+    m_context.window.setLevelCaption(RootLevelCaption());
+    m_context.repaintLevel();
+}
+
+void ModelFiles::load(QWidget *parent)
+{
+    if (!keepChanges(parent))
+        return;
+    if (m_load.run(parent))
+        m_recent.add(m_connection.dataSource());
+}
+
+void ModelFiles::openRecent(QWidget *parent, const QString &path)
+{
+    if (!QFileInfo(path).isFile()) {
+        m_recent.remove(path);
+        m_context.window.tellUser(
+            QStringLiteral("%1 no longer exists, so it was taken off the recent models.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    if (!keepChanges(parent))
+        return;
+    m_load.open(path);
+    m_recent.add(path);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/recentmodels.h"
+#include "edit/editcontext.h"
+
+#include <functional>
+
+class LoadCommand;
+class QWidget;
+
+namespace platform {
+class Connection;
+} // namespace platform
+
+// The commands that put a model into a file or take it out of one, and the
+// question that keeps unsaved changes from going without the user's word.
+class ModelFiles
+{
+public:
+    struct Hooks
+    {
+        // The described "Save" into the open model database.
+        std::function<void()> saveIntoOpenFile;
+        // The model on screen is replaced: dialogs on its elements close.
+        std::function<void()> hideModelDialogs;
+        // Another model database took the connection, or none is open now.
+        std::function<void()> databaseChanged;
+    };
+
+    ModelFiles(const EditContext &context, platform::Connection &connection, LoadCommand &load, Hooks hooks)
+        : m_context(context), m_connection(connection), m_load(load), m_hooks(std::move(hooks))
+    { }
+
+    // The model database file open now; empty when none is (or the model is
+    // on a server).
+    QString openFile() const;
+
+    // Whether what the user is about to do may drop the model: yes when it
+    // is unmodified, else as the user answers (a save that is cancelled
+    // answers no; one that fails throws).
+    bool keepChanges(QWidget *parent);
+
+    // "Save": into the open file, else asking for one as Save As does.
+    // False when the user cancelled.
+    bool save(QWidget *parent);
+    // The model into a file the user picks, which then is the open one.
+    bool saveAs(QWidget *parent);
+    // An empty model with no file open, as at start.
+    void newModel(QWidget *parent);
+    // "Load", after the question.
+    void load(QWidget *parent);
+    // A model of the recent list, as "Load" loads it.
+    void openRecent(QWidget *parent, const QString &path);
+
+    RecentModels &recent() { return m_recent; }
+
+private:
+    void writeNewFile(const QString &path);
+
+    EditContext m_context;
+    platform::Connection &m_connection;
+    LoadCommand &m_load;
+    Hooks m_hooks;
+    RecentModels m_recent;
+};
