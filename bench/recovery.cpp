@@ -93,19 +93,22 @@ int main(int argc, char **argv)
 
     StallMeter stalls;
     stalls.start();
-    std::vector<double> writeMs;
+    std::vector<double> writeMs, keptMs;
     body &element = firstElementOf(*model.RootLevel);
     for (int i = 0; i < Writes && failure.isEmpty(); ++i) {
         // A change through the history, then the event loop runs until the
         // copy of it is in place.
+        const Clock::time_point changed = Clock::now();
         history.record(*model.RootLevel, ChangeKind::Name,
             [&element, i] { element.UpperName = QStringLiteral("Исполнитель %1").arg(i); });
         QEventLoop loop;
         QObject::connect(&keeper, &RecoveryKeeper::written, &loop, &QEventLoop::quit);
         QObject::connect(&keeper, &RecoveryKeeper::failed, &loop, &QEventLoop::quit);
         loop.exec();
-        if (failure.isEmpty())
+        if (failure.isEmpty()) {
             writeMs.push_back(keeper.lastWriteMs());
+            keptMs.push_back(msSince(changed));
+        }
     }
     const double stall = stalls.longestMs();
     if (!failure.isEmpty()) {
@@ -121,6 +124,8 @@ int main(int argc, char **argv)
 
     std::printf("writes: %zu, median %.1f ms, longest %.1f ms\n", writeMs.size(), median(writeMs),
         *std::max_element(writeMs.begin(), writeMs.end()));
+    std::printf("from a change to its copy in place: median %.0f ms, longest %.0f ms\n", median(keptMs),
+        *std::max_element(keptMs.begin(), keptMs.end()));
     std::printf("recovery write: %.1f ms, longest stall: %.1f ms\n", median(writeMs), stall);
     return 0;
 }
