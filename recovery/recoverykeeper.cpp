@@ -39,8 +39,7 @@ QString lockProblem(QLockFile::LockError error)
 } // namespace
 
 RecoveryKeeper::RecoveryKeeper(DiagramState &model, ModelHistory &history, QObject *parent)
-    : QObject(parent), m_model(model), m_history(history), m_worker(new QObject),
-      m_newest(std::make_shared<std::atomic<quint64>>(0))
+    : QObject(parent), m_model(model), m_history(history), m_worker(new QObject)
 {
     m_store.path = m_copyPath = NewRecoveryCopyPath();
     m_timer.setSingleShot(true);
@@ -131,10 +130,10 @@ void RecoveryKeeper::writeNow()
 
     const RecoveryOrigin origin{m_origin, m_revision, QDateTime::currentDateTimeUtc()};
     const quint64 number = ++m_writes;
-    m_newest->store(number);
+    m_newest.store(number);
     m_mayExist = true;
-    QMetaObject::invokeMethod(m_worker, [this, rows, origin, number, newest = m_newest] {
-        if (newest->load() != number)
+    QMetaObject::invokeMethod(m_worker, [this, rows, origin, number] {
+        if (m_newest.load() != number)
             return;
         QElapsedTimer clock;
         clock.start();
@@ -167,7 +166,7 @@ void RecoveryKeeper::queueRemoval()
     if (!m_mayExist)
         return;
     // Writes still queued are of a model that no longer needs keeping.
-    m_newest->store(++m_writes);
+    m_newest.store(++m_writes);
     QMetaObject::invokeMethod(m_worker, [this] {
         if (m_store.lock)
             QFile::remove(m_store.path);

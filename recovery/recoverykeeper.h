@@ -84,6 +84,6 @@ private:
     double m_lastWriteMs = 0;
     // The newest write asked for: an older one still queued behind a slow
     // write is skipped, since a newer model follows it.
-    std::shared_ptr<std::atomic<quint64>> m_newest;
+    std::atomic<quint64> m_newest = 0;
     quint64 m_writes = 0;
 };
