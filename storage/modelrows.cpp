@@ -16,23 +16,26 @@ public:
     {
         // Numbering pass: the ordinal of every slot, so that an arch end finds
         // its element's ordinal by SlotIndex instead of a search.
+        // The stored IDs too, each made once for its object row and arch ends.
         const std::array<int, MaxElements> ordinals = KindOrdinals(level);
+        std::array<QString, MaxElements> ids;
         for (int i = 0; i < MaxElements; ++i) {
             ElementSlot &slot = level.ElementSlots[i];
             if (!slot.Used)
                 continue;
             body &e = *slot.Element;
             e.SlotIndex = i;
+            ids[i] = StoredID(e.Kind, ordinals[i], path);
             // Refused here, before any row of the level, with the element named.
-            CheckColumnSizes(e, StoredID(e.Kind, ordinals[i], path));
+            CheckColumnSizes(e, ids[i]);
         }
 
         for (const Arch &a : level.ArchSlots) {
             if (!a.Used)
                 continue;
             ArchRow row;
-            row.FirstObj_ID = StoredID(a.First->Kind, ordinals[a.First->SlotIndex], path);
-            row.SecondObj_ID = StoredID(a.Second->Kind, ordinals[a.Second->SlotIndex], path);
+            row.FirstObj_ID = ids[a.First->SlotIndex];
+            row.SecondObj_ID = ids[a.Second->SlotIndex];
             row.FirstShiftX = a.FirstShiftX;
             row.FirstShiftY = a.FirstShiftY;
             row.SecondShiftX = a.SecondShiftX;
@@ -51,7 +54,7 @@ public:
             if (e.Kind == Process && e.Decomposed == 1)
                 this->level(*e.Child, ElementID(path, ordinal));
             ObjectRow row;
-            row.ID = StoredID(e.Kind, ordinal, path);
+            row.ID = ids[i];
             row.UpperName = e.UpperName;
             row.LowerName = e.LowerName;
             row.TableName = e.TableMade == 1 ? e.TableName : QString();
