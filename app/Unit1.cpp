@@ -12,6 +12,7 @@
 #include "platform/formcontrols.h"
 #include "platform/handler.h"
 #include "platform/seams.h"
+#include "recovery/recoveryoffer.h"
 #include "storage/Unit2.h"
 
 #include <QAction>
@@ -48,7 +49,7 @@ QString canvasExportPath()
 }
 
 TForm1::TForm1(QWidget *parent)
-    : QWidget(parent), m_history(*this), m_context{*this, *this, m_canvas, *this, m_history},
+    : QWidget(parent), m_history(*this), m_recovery(*this, m_history), m_context{*this, *this, m_canvas, *this, m_history},
       m_historyView(m_context), m_commands(m_context), m_navigator(m_context),
       m_pointer(m_context), m_load(m_context, OpenDialog1, ADOConnection1, [this] { hideModelDialogs(); },
           [this] { databaseChanged(); }),
@@ -60,6 +61,7 @@ TForm1::TForm1(QWidget *parent)
         | Qt::WindowCloseButtonHint);
     setUpWindow(this, "Form1", QStringLiteral("Form1"), {111, 174}, {882, 475});
     m_history.setObserver(m_historyView);
+    connect(&m_recovery, &RecoveryKeeper::failed, this, [this](const QString &message) { tellUser(message); });
     new platform::FixedBorder(this);
     createControls();
     createMenus();
@@ -72,7 +74,12 @@ TForm1::TForm1(QWidget *parent)
     TableCount = 0;
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The history ends after the members that show it (the recovery keeper
+    // among them) and tells of its end; nobody is left to hear it.
+    m_history.disconnect(this);
+}
 
 void TForm1::createControls()
 {
@@ -241,7 +248,16 @@ void TForm1::showTitle()
 void TForm1::databaseChanged()
 {
     Form5->endDesign();
+    m_recovery.setOrigin(m_files.openFile(), LoadedRevision);
     showTitle();
+}
+
+void TForm1::offerRecovery()
+{
+    platform::runHandler([this] {
+        if (std::optional<RestoredModel> restored = OfferRecovery(this))
+            m_files.restore(*restored, m_recovery);
+    });
 }
 
 void TForm1::listRecentModels()
@@ -268,6 +284,8 @@ void TForm1::showHistory()
     RedoChange->setText(name(QStringLiteral("Повторить"), steps.canRedo() ? steps.redoText() : QString()));
     RedoChange->setEnabled(steps.canRedo());
     setWindowModified(m_history.modified());
+    // A save has just moved the revision on, or a load brought another.
+    m_recovery.setOrigin(m_files.openFile(), LoadedRevision);
 }
 
 bool TForm1::archMode() const

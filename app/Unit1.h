@@ -16,6 +16,7 @@
 #include "platform/database.h"
 #include "platform/memo.h"
 #include "platform/opendialog.h"
+#include "recovery/recoverykeeper.h"
 
 #include <QWidget>
 
@@ -40,9 +41,13 @@ public:
     ElementCommands &commands() { return m_commands; }
     // The history every change to the model is recorded in.
     ModelHistory &history() { return m_history; }
+    // The recovery copy kept of the model while it is unsaved.
+    RecoveryKeeper &recovery() { return m_recovery; }
 
     // Paints CurrentLevel in the given mode.
     void DrawLevel(DrawMode mode);
+    // At start: offers back a model an editor that ended abnormally kept.
+    void offerRecovery();
 
     // Controls, in the order of the form.
     platform::CanvasView *MainImage; // the diagram canvas
@@ -146,6 +151,7 @@ private:
 
     platform::Canvas m_canvas;
     ModelHistory m_history;
+    RecoveryKeeper m_recovery;
     EditContext m_context;
     HistoryView m_historyView;
     ElementCommands m_commands;

@@ -55,6 +55,7 @@ int RunApplication(int argc, char **argv)
     try {
         CreateForms();
         Form1->show();
+        Form1->offerRecovery();
         app.exec();
     } catch (const platform::Error &e) {
         platform::seams().errorBox(e.message());

@@ -30,7 +30,7 @@ void LoadCommand::open(const QString &path)
     // Rows that read as no element still are the file's model: only a file
     // with no rows at all leaves the drawn model on screen.
     if (!opened.fileEmpty)
-        show(opened);
+        replaceModel(opened.model);
     else
         warnOfTablesLeftBehind();
     if (const QString note = opened.unread.note(); !note.isEmpty())
@@ -58,17 +58,17 @@ void LoadCommand::warnOfTablesLeftBehind()
                                       .arg(m_connection.dataSource(), missing.join(QStringLiteral(", "))));
 }
 
-void LoadCommand::show(OpenedModel &opened)
+void LoadCommand::replaceModel(LoadedModel &model)
 {
     m_context.drawLevel(Erase);
     m_hideModelDialogs();
 
     DiagramState &d = m_context.diagram;
-    d.RootLevel = std::move(opened.model.RootLevel);
+    d.RootLevel = std::move(model.RootLevel);
     d.CurrentLevel = d.RootLevel.get();
     d.SelectedSlot = nullptr;
-    d.TableSlots = opened.model.TableSlots;
-    d.TableCount = opened.model.TableCount;
+    d.TableSlots = model.TableSlots;
+    d.TableCount = model.TableCount;
 
     // A pick, drag or resize pointed into the old model.
     m_context.pointer.letGo();

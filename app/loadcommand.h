@@ -5,7 +5,7 @@
 #include <functional>
 
 class QWidget;
-struct OpenedModel;
+struct LoadedModel;
 
 namespace platform {
 class Connection;
@@ -32,9 +32,11 @@ public:
     bool run(QWidget *dialogParent);
     // Loads the file at path as if it had been chosen.
     void open(const QString &path);
+    // The model takes the place of the one on screen, shown from its root,
+    // with a history that starts anew.
+    void replaceModel(LoadedModel &model);
 
 private:
-    void show(OpenedModel &opened);
     void warnOfTablesLeftBehind();
 
     EditContext m_context;

@@ -7,6 +7,8 @@
 #include "platform/error.h"
 #include "platform/seams.h"
 #include "platform/serverlocation.h"
+#include "recovery/recoverykeeper.h"
+#include "recovery/recoveryoffer.h"
 #include "storage/modelfilewrite.h"
 
 #include <QDir>
@@ -143,4 +145,37 @@ void ModelFiles::openRecent(QWidget *parent, const QString &path)
         return;
     m_load.open(path);
     m_recent.add(path);
+}
+
+void ModelFiles::restore(RestoredModel &restored, RecoveryKeeper &keeper)
+{
+    DiagramState &d = m_context.diagram;
+    const QString origin = restored.copy.origin;
+    m_connection.Close();
+    m_connection.setConnectionString(QString());
+    d.LoadedRevision = 0;
+    QString lost;
+    if (!origin.isEmpty() && QFileInfo(origin).isFile()) {
+        try {
+            platform::Connection reopened;
+            reopened.setConnectionString(platform::Connection::connectionStringFor(origin));
+            reopened.Open();
+            m_connection.swap(reopened);
+            d.LoadedRevision = restored.copy.revision;
+        } catch (const platform::Error &e) {
+            lost = e.message();
+        }
+    } else if (!origin.isEmpty()) {
+        lost = QStringLiteral("%1 no longer exists.").arg(QDir::toNativeSeparators(origin));
+    }
+    m_load.replaceModel(restored.model);
+    m_hooks.databaseChanged();
+    keeper.adopt(std::move(restored.copy));
+    // Unsaved, and with no step that leads back to nothing.
+    m_context.history.forget();
+    if (!lost.isEmpty())
+        m_context.window.tellUser(
+            QStringLiteral("The model was restored without the file it belonged to: %1 Save it with "
+                           "\"Сохранить как…\".")
+                .arg(lost));
 }

@@ -7,6 +7,8 @@
 
 class LoadCommand;
 class QWidget;
+class RecoveryKeeper;
+struct RestoredModel;
 
 namespace platform {
 class Connection;
@@ -51,6 +53,10 @@ public:
     void load(QWidget *parent);
     // A model of the recent list, as "Load" loads it.
     void openRecent(QWidget *parent, const QString &path);
+
+    // A model kept for recovery becomes the model, unsaved, on its file
+    // again when that file is still there; the keeper takes its copy over.
+    void restore(RestoredModel &restored, RecoveryKeeper &keeper);
 
     RecentModels &recent() { return m_recent; }
 

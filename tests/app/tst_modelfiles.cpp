@@ -8,6 +8,9 @@
 #include "edit/Unit3.h"
 #include "edit/Unit4.h"
 #include "platform/seams.h"
+#include "recovery/recoveryfolder.h"
+#include "recovery/recoveryorigin.h"
+#include "storage/modelfilewrite.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -334,6 +337,75 @@ private slots:
         Form1->RenameKey->trigger();
         QVERIFY(Form1->RootLevel->ElementSlots[0].Used);
         QVERIFY(!Form3->isVisible());
+    }
+
+    // A copy kept by an editor that is gone becomes the model, unsaved, on
+    // its file again when that is still there.
+    void aKeptCopyIsOfferedBack_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::addColumn<bool>("fileStays");
+        QTest::newRow("restored on its file") << true << true;
+        QTest::newRow("restored, its file gone") << true << false;
+        QTest::newRow("discarded") << false << true;
+    }
+    void aKeptCopyIsOfferedBack()
+    {
+        QFETCH(bool, restore);
+        QFETCH(bool, fileStays);
+        const QString file = savedFile(QStringLiteral("P O | 1>0"));
+        const QString copy = QDir(RecoveryFolder()).filePath(QStringLiteral("999999-1-1.db"));
+        QVERIFY(QDir().mkpath(RecoveryFolder()));
+        auto kept = ModelFromText(QStringLiteral("P(O) O S2 | 1>0"));
+        // The rows the kept model saves as once loaded: a load groups the
+        // elements of a level by kind.
+        const QStringList keptRows = [&] {
+            const QString path = m_dir.filePath(QStringLiteral("kept-%1.db").arg(++m_count));
+            SaveModel(NewModelFile(path), *kept);
+            const QString again = m_dir.filePath(QStringLiteral("kept-%1.db").arg(++m_count));
+            SaveModel(NewModelFile(again), *OpenModel(path).model.RootLevel);
+            return modelRows(again);
+        }();
+        ModelFileSeed seed;
+        seed.alsoWrite = [&](platform::Connection &, platform::Query &query) {
+            WriteRecoveryOrigin(query, {file, 1, QDateTime::currentDateTimeUtc()});
+        };
+        WriteModelFile(copy, CollectModelRows(*kept), seed);
+        if (!fileStays)
+            QVERIFY(QFile::remove(file));
+        f.restoreAnswer = restore;
+
+        Form1->offerRecovery();
+        QCOMPARE(f.questions.size(), 1);
+        QVERIFY2(f.questions[0].startsWith(QStringLiteral("Восстановить несохранённую модель от ")),
+                 qPrintable(f.questions[0]));
+        if (!restore) {
+            QVERIFY(!QFile::exists(copy));
+            QVERIFY(!Form1->isWindowModified());
+            QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А0"));
+            return;
+        }
+        QCOMPARE(savedRows(), keptRows);
+        QVERIFY(Form1->isWindowModified());
+        QVERIFY(!Form1->UndoChange->isEnabled());
+        QVERIFY(f.canvasShowsModel());
+        QCOMPARE(Form1->recovery().copyPath(), copy);
+        if (fileStays) {
+            QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+            QCOMPARE(Form1->ADOConnection1.dataSource(), file);
+            QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А0 — %1*").arg(QFileInfo(file).fileName()));
+            // Saved, it goes into its file as a load of it would.
+            Form1->Button9->click();
+            QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+            QCOMPARE(modelRows(file), keptRows);
+            Form1->recovery().waitUntilIdle();
+            QVERIFY(!QFile::exists(copy));
+        } else {
+            QCOMPARE(f.messages.size(), 1);
+            QVERIFY2(f.messages[0].contains(QStringLiteral("no longer exists")), qPrintable(f.messages[0]));
+            QVERIFY(!Form1->ADOConnection1.Connected());
+            QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А0*"));
+        }
     }
 
 private:

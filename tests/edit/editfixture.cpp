@@ -29,9 +29,10 @@ void EditFixture::setUp()
     platform::seams().saveFile = [this](QWidget *, const QString &, const QString &) {
         return saveChoices.isEmpty() ? QString() : saveChoices.takeFirst();
     };
+    restoreAnswer = false;
     platform::seams().restoreQuestion = [this](QWidget *, const QString &text) {
         questions << text;
-        return false;
+        return restoreAnswer;
     };
     platform::seams().errorBox = [this](const QString &text) { messages << text; };
     platform::seams().messageBox = [this](const QString &text) { messages << text; };

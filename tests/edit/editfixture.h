@@ -65,6 +65,8 @@ public:
     // answered.
     QStringList questions;
     platform::SaveAnswer saveAnswer = platform::SaveAnswer::Discard;
+    // The answer to the question of a recovery copy: Restore or Discard.
+    bool restoreAnswer = false;
     // Paths the save dialog answers, one per dialog; none left cancels it.
     QStringList saveChoices;
 

@@ -59,7 +59,7 @@ int main(int argc, char **argv)
     const int changes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5;
     CreateForms();
     Form1->show();
-    RecoveryKeeper keeper(*Form1, Form1->history());
+    RecoveryKeeper &keeper = Form1->recovery();
 
     int made = 0;
     QDateTime lastChange;
