@@ -64,13 +64,20 @@ std::vector<RecoveryCopy> OrphanCopies(QStringList *setAside)
         if (!copy.lock->tryLock(0))
             continue;
         removeTemporaries(folder, name);
+        std::optional<QString> unreadable;
         try {
             const RecoveryOrigin origin = ReadRecoveryOrigin(copy.file);
             copy.origin = origin.file;
             copy.revision = origin.revision;
             copy.writtenAt = origin.writtenAt;
         } catch (const platform::Error &e) {
-            const QString told = SetAsideCopy(std::move(copy), e.message());
+            unreadable = e.message();
+        } catch (const std::exception &e) {
+            // Whatever a copy holds, it is never a reason not to start.
+            unreadable = QString::fromLocal8Bit(e.what());
+        }
+        if (unreadable) {
+            const QString told = SetAsideCopy(std::move(copy), *unreadable);
             if (setAside)
                 *setAside << told;
             continue;
@@ -135,6 +142,8 @@ std::optional<RestoredModel> OfferRecovery(QWidget *parent)
             return RestoredModel{std::move(opened.model), std::move(copy)};
         } catch (const platform::Error &e) {
             platform::seams().messageBox(SetAsideCopy(std::move(copy), e.message()));
+        } catch (const std::exception &e) {
+            platform::seams().messageBox(SetAsideCopy(std::move(copy), QString::fromLocal8Bit(e.what())));
         }
     }
     return std::nullopt;

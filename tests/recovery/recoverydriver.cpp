@@ -2,8 +2,10 @@
 // whose model changes on a timer through the editor's own commands until
 // the test kills it.
 //
-//   recoverydriver CHANGES
+//   recoverydriver CHANGES [FILE]
 //
+// With FILE, the model of that file is loaded through the Load button first.
+// Messages the editor would show are written as "told " and the text.
 // Writes "written" on stdout after each recovery copy, and once a copy
 // holds every change, "kept " and the digest of the model's fingerprint;
 // each line flushed at once.
@@ -12,10 +14,12 @@
 #include "app/forms.h"
 #include "bench/generatedmodel.h"
 #include "platform/handler.h"
+#include "platform/seams.h"
 #include "recovery/recoverykeeper.h"
 #include "recovery/recoveryorigin.h"
 
 #include <QDateTime>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -57,8 +61,15 @@ int main(int argc, char **argv)
 {
     platform::Application app(argc, argv);
     const int changes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5;
+    platform::seams().errorBox = [](const QString &text) { say(QStringLiteral("told ") + text); };
+    platform::seams().messageBox = platform::seams().errorBox;
     CreateForms();
     Form1->show();
+    if (argc > 2) {
+        const QString file = QString::fromLocal8Bit(argv[2]);
+        platform::seams().openFile = [file](QWidget *, const QString &) { return file; };
+        Form1->LoadButton->click();
+    }
     RecoveryKeeper &keeper = Form1->recovery();
 
     int made = 0;

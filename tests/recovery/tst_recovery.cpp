@@ -448,13 +448,29 @@ private slots:
         QVERIFY(QFile::exists(aside));
     }
 
+    void anEditorKilledLeavesItsModelToRestore_data()
+    {
+        QTest::addColumn<bool>("ofAFile");
+        QTest::newRow("a new model") << false;
+        QTest::newRow("the model of a file") << true;
+    }
+
     void anEditorKilledLeavesItsModelToRestore()
     {
+        QFETCH(bool, ofAFile);
+        QStringList arguments{QStringLiteral("7")};
+        QString file;
+        if (ofAFile) {
+            file = m_dir.filePath(QStringLiteral("loaded-%1.db").arg(++m_files));
+            NewModelFile(file);
+            SaveModel(file, *ModelFromText(QStringLiteral("P(O) O | 1>0")));
+            arguments << file;
+        }
         QProcess editor;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PROCMODELER_CANVAS_BMP"), m_dir.filePath(QStringLiteral("driver.bmp")));
         editor.setProcessEnvironment(environment);
-        editor.start(QStringLiteral(RECOVERYDRIVER), {QStringLiteral("7")});
+        editor.start(QStringLiteral(RECOVERYDRIVER), arguments);
         QByteArray digest;
         QStringList said;
         QDeadlineTimer deadline(4 * CopyWaitMs);
@@ -477,6 +493,10 @@ private slots:
         QCOMPARE(m_asked.size(), 1);
         QVERIFY(restored);
         QCOMPARE(FingerprintDigest(ModelFingerprint(*restored->model.RootLevel)), QString::fromUtf8(digest));
+        // The copy knows the file the model was loaded from, and its revision.
+        QCOMPARE(restored->copy.origin, file);
+        QCOMPARE(restored->copy.revision, ofAFile ? 1 : 0);
+        QCOMPARE(m_asked[0], questionOf(restored->copy.writtenAt, file));
     }
 
 private:
