@@ -83,11 +83,33 @@ private:
     ModelRows &m_rows;
 };
 
+// How many rows a save of the level writes, so that they are placed once
+// rather than moved as the list grows.
+size_t RowCount(const list &level)
+{
+    size_t count = 0;
+    for (const Arch &a : level.ArchSlots)
+        count += a.Used ? 1 : 0;
+    for (const ElementSlot &slot : level.ElementSlots) {
+        if (!slot.Used)
+            continue;
+        const body &e = *slot.Element;
+        ++count;
+        if (e.TableMade == 1)
+            for (int f = 0; f < e.FieldCount; ++f)
+                count += size_t(e.ForeignKeyCounts[f]);
+        if (e.Kind == Process && e.Decomposed == 1)
+            count += RowCount(*e.Child);
+    }
+    return count;
+}
+
 } // namespace
 
 ModelRows CollectModelRows(list &root)
 {
     ModelRows rows;
+    rows.rows.reserve(RowCount(root));
     Collector(rows).level(root, QString());
     return rows;
 }
