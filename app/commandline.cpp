@@ -2,6 +2,7 @@
 
 #include "picture/modelexport.h"
 #include "platform/error.h"
+#include "platform/serverlocation.h"
 #include "storage/modelfile.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,9 @@ const char usage[] = "Usage: procmodeler [--new-database FILE | --export MODEL O
                      "                       path of the file made. An existing FILE is refused\n"
                      "                       and left untouched.\n"
                      "                       Open it in the editor with \"Load\", then \"Save\".\n"
+                     "                       FILE may be a postgresql://[user@]host[:port]/dbname\n"
+                     "                       URL of an empty database: the model tables are made\n"
+                     "                       there; a database that holds them is refused.\n"
                      "  --export MODEL OUTDIR\n"
                      "                       Read the model database MODEL (without changing it)\n"
                      "                       and write into OUTDIR, for every level of the model,\n"
@@ -114,8 +118,10 @@ std::optional<int> RunCommandLine(int argc, char **argv)
             QCoreApplication app(argc, argv);
             try {
                 CreateModelDatabase(file);
-                std::printf(
-                    "%s\n", QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()).toLocal8Bit().constData());
+                const QString made = platform::ServerLocation::isServerUrl(file)
+                    ? file
+                    : QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+                std::printf("%s\n", made.toLocal8Bit().constData());
             } catch (const platform::Error &e) {
                 return fail(e.message());
             }

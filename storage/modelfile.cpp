@@ -3,6 +3,7 @@
 #include "platform/database.h"
 #include "platform/error.h"
 #include "platform/newfolders.h"
+#include "platform/serverlocation.h"
 #include "storage/schema.h"
 #include "storage/snapshot.h"
 
@@ -38,8 +39,53 @@ OpenedModel OpenModel(const QString &path, OpenMode mode, const TableSnapshot::T
     return opened;
 }
 
+namespace {
+
+// The tables of a model, without the Drops of a save: nothing is there yet.
+void createModelTables(platform::Connection &c)
+{
+    platform::Query q(c);
+    c.BeginTrans();
+    try {
+        const auto &statements = TableStatements();
+        for (size_t i = 1; i < statements.size(); i += 2) {
+            q.SQL = QStringList{statements[i]};
+            q.ExecSQL();
+        }
+        c.CommitTrans();
+    } catch (...) {
+        try {
+            c.RollbackTrans();
+        } catch (const platform::Error &) { }
+        throw;
+    }
+}
+
+// A database on a server is made by its owner; a model is put into one
+// that holds none yet.
+void createOnServer(const QString &url)
+{
+    platform::Connection c;
+    c.setConnectionString(platform::Connection::connectionStringFor(url));
+    c.Open();
+    QStringList present;
+    for (const QString &table : c.GetTableNames())
+        for (const char *model : {"Objects", "Arches", "Relations"})
+            if (table.compare(QLatin1String(model), Qt::CaseInsensitive) == 0)
+                present << table;
+    if (!present.isEmpty())
+        throw platform::Error(QStringLiteral("%1 already holds the model tables %2; a new model database is never "
+                                             "written over one.")
+                                  .arg(url, present.join(QStringLiteral(", "))));
+    createModelTables(c);
+}
+
+} // namespace
+
 void CreateModelDatabase(const QString &path)
 {
+    if (platform::ServerLocation::isServerUrl(path))
+        return createOnServer(path);
     const QString dir = QFileInfo(path).absolutePath();
     platform::NewFolders made;
     if (!made.make(dir)) {
@@ -62,15 +108,7 @@ void CreateModelDatabase(const QString &path)
         platform::Connection c;
         c.setConnectionString(platform::Connection::connectionStringFor(path));
         c.Open();
-        platform::Query q(c);
-        c.BeginTrans();
-        // The Create statements of a save, without the Drops: nothing is there yet.
-        const auto &statements = TableStatements();
-        for (size_t i = 1; i < statements.size(); i += 2) {
-            q.SQL = QStringList{statements[i]};
-            q.ExecSQL();
-        }
-        c.CommitTrans();
+        createModelTables(c);
     } catch (...) {
         QFile::remove(path);
         made.removeEmpty();

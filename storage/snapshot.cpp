@@ -20,6 +20,10 @@ void selectFrom(platform::Query &q, const QString &statement)
 void requireTable(platform::Connection &connection, platform::Query &q, const char *table)
 {
     const QString name = QLatin1String(table);
+    // In the words of a file's engine on every engine, before a server's
+    // refusal would end the read.
+    if (connection.GetFieldNames(name).isEmpty())
+        throw platform::Error(QStringLiteral("no such table: %1").arg(name));
     if (connection.IsView(name))
         throw platform::Error(QStringLiteral("The model was not loaded: %1 is a view, and a model is read from "
                                              "tables only.")

@@ -64,6 +64,47 @@ private slots:
         QCOMPARE(OpenModel(url).model.RootLevel->ElementSlots[2].Used, 1); // the first one's three elements
     }
 
+    // A model database made on a server: the three tables in an empty
+    // database, read as an empty model; one that holds them is refused.
+    void aNewModelDatabaseOnTheServer()
+    {
+        const QString name = QStringLiteral("fresh%1").arg(++m_count);
+        QCOMPARE(m_server.createDatabase(name), QString());
+        const QString url = m_server.url(name);
+        CreateModelDatabase(url);
+        const OpenedModel opened = OpenModel(url);
+        QVERIFY(opened.fileEmpty);
+        QCOMPARE(opened.connection->GetFieldNames(QStringLiteral("Objects")).size(), 9);
+        const QString refusal = ErrorOf([&] { CreateModelDatabase(url); });
+        QVERIFY2(refusal.contains(QLatin1String("already holds the model tables")), qPrintable(refusal));
+        QVERIFY2(!refusal.contains(PrivateServer::password()), qPrintable(refusal));
+    }
+
+    // A model table that is missing is refused as on a file, whichever it is.
+    void aMissingTableIsRefusedAsOnAFile_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("Objects") << "Objects";
+        QTest::newRow("Arches") << "Arches";
+        QTest::newRow("Relations") << "Relations";
+    }
+    void aMissingTableIsRefusedAsOnAFile()
+    {
+        QFETCH(QString, table);
+        const QString file = m_dir.filePath(QStringLiteral("missing-%1.db").arg(table));
+        SaveModel(NewModelFile(file), *ModelFromText(QStringLiteral("P O | 1>0")));
+        ExecOn(file, {QStringLiteral("drop table ") + table});
+        const QString url = newServerModel();
+        SaveModel(url, *ModelFromText(QStringLiteral("P O | 1>0")));
+        bool ok = false;
+        m_server.psql(url.section(QLatin1Char('/'), -1).section(QLatin1Char('?'), 0, 0),
+            QStringLiteral("drop table ") + table, &ok);
+        QVERIFY(ok);
+        const QString onFile = ErrorOf([&] { OpenModel(file); });
+        QCOMPARE(ErrorOf([&] { OpenModel(url); }), onFile);
+        QCOMPARE(onFile, QStringLiteral("no such table: ") + table);
+    }
+
 private:
     // A new database holding the three empty model tables.
     QString newServerModel()
