@@ -21,7 +21,7 @@ class ModelFiles
 public:
     struct Hooks
     {
-        // The described "Save" into the open model database.
+        // The window's own "Save" into the open model database.
         std::function<void()> saveIntoOpenFile;
         // The model on screen is replaced: dialogs on its elements close.
         std::function<void()> hideModelDialogs;
