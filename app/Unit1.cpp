@@ -267,7 +267,6 @@ void TForm1::listRecentModels()
     for (const QString &file : files) {
         QAction *a = RecentMenu->addAction(QFileInfo(file).fileName());
         a->setToolTip(QDir::toNativeSeparators(file));
-        a->setData(file);
         platform::connectHandler(a, &QAction::triggered, this, [this, file] { RecentModelClick(file); });
     }
     RecentMenu->menuAction()->setEnabled(!files.isEmpty());

@@ -2,7 +2,6 @@
 
 #include "app/loadcommand.h"
 #include "history/modelhistory.h"
-#include "model/levelcaption.h"
 #include "platform/database.h"
 #include "platform/error.h"
 #include "platform/seams.h"
@@ -105,24 +104,17 @@ void ModelFiles::newModel(QWidget *parent)
 {
     if (!keepChanges(parent))
         return;
-    m_context.drawLevel(Erase);
-    m_hooks.hideModelDialogs();
+    closeFile();
+    LoadedModel empty;
+    m_load.replaceModel(empty);
+    m_hooks.databaseChanged();
+}
 
-    DiagramState &d = m_context.diagram;
-    d.RootLevel = NewLevel(nullptr, QString());
-    d.CurrentLevel = d.RootLevel.get();
-    d.SelectedSlot = nullptr;
-    d.TableSlots = {};
-    d.TableCount = 0;
-    d.LoadedRevision = 0;
-    m_context.pointer.letGo();
-    m_context.history.reset();
-
+void ModelFiles::closeFile()
+{
     m_connection.Close();
     m_connection.setConnectionString(QString());
-    m_hooks.databaseChanged();
-    m_context.window.setLevelCaption(RootLevelCaption());
-    m_context.repaintLevel();
+    m_context.diagram.LoadedRevision = 0;
 }
 
 void ModelFiles::load(QWidget *parent)
@@ -151,9 +143,7 @@ void ModelFiles::restore(RestoredModel &restored, RecoveryKeeper &keeper)
 {
     DiagramState &d = m_context.diagram;
     const QString origin = restored.copy.origin;
-    m_connection.Close();
-    m_connection.setConnectionString(QString());
-    d.LoadedRevision = 0;
+    closeFile();
     QString lost;
     if (!origin.isEmpty() && QFileInfo(origin).isFile()) {
         try {

@@ -62,6 +62,8 @@ public:
 
 private:
     void writeNewFile(const QString &path);
+    // No model database is open, as at start.
+    void closeFile();
 
     EditContext m_context;
     platform::Connection &m_connection;

@@ -36,8 +36,6 @@ void requireTable(platform::Connection &connection, platform::Query &q, const ch
         rows = q.FieldValue(0).toLongLong();
     } catch (const platform::Error &e) {
         // Counting walks every page of the table: a damaged one shows here.
-        if (e.message().startsWith(QLatin1String("no such table")))
-            throw;
         throw platform::Error(QStringLiteral("The model was not loaded: the table %1 could not be read whole: %2")
                                   .arg(name, e.message()));
     }

@@ -291,13 +291,7 @@ private slots:
 private:
     QString savedFile(const QString &model, const QStringList &statements = {})
     {
-        const QString path = m_dir.filePath(QStringLiteral("model-%1.db").arg(++m_count));
-        NewModelFile(path);
-        if (!statements.isEmpty())
-            ExecOn(path, statements);
-        auto root = ModelFromText(model);
-        SaveModel(path, *root);
-        return path;
+        return SavedModelFile(m_dir.filePath(QStringLiteral("model-%1.db").arg(++m_count)), model, statements);
     }
 
     void load(const QString &choice)

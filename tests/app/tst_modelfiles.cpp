@@ -23,12 +23,6 @@ namespace {
 
 enum Action { Close, Load, New, Recent };
 
-QStringList modelRows(const QString &path)
-{
-    return RowsOf(path, QStringLiteral("Objects")) + RowsOf(path, QStringLiteral("Arches"))
-         + RowsOf(path, QStringLiteral("Relations"));
-}
-
 } // namespace
 
 // The file commands around the model through the main window: the question
@@ -82,7 +76,7 @@ private slots:
             QVERIFY(Form1->isWindowModified());
         }
         const QString model = DescribeModel(*Form1->RootLevel);
-        const QStringList rows = modelRows(file);
+        const QStringList rows = ModelRowsOf(file);
         const QStringList onScreen = savedRows();
         f.saveAnswer = platform::SaveAnswer(answer);
 
@@ -113,9 +107,9 @@ private slots:
         }
         // Saved only when the user said so.
         if (modified && platform::SaveAnswer(answer) == platform::SaveAnswer::Save)
-            QCOMPARE(modelRows(file), onScreen);
+            QCOMPARE(ModelRowsOf(file), onScreen);
         else
-            QCOMPARE(modelRows(file), rows);
+            QCOMPARE(ModelRowsOf(file), rows);
     }
 
     // A save that fails or is cancelled keeps the window, the model and the
@@ -159,7 +153,7 @@ private slots:
         load(file);
         f.make(Process, 500, 300);
         const QStringList model = savedRows();
-        const QStringList before = modelRows(file);
+        const QStringList before = ModelRowsOf(file);
         const QString copy = m_dir.filePath(QStringLiteral("copy"));
         f.saveChoices = {copy};
 
@@ -171,17 +165,17 @@ private slots:
         QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А0 — copy.db"));
         QCOMPARE(RowsOf(written, QStringLiteral("Staff")), (QStringList{"1|Ann", "2|Bo"}));
         QCOMPARE(RowsOf(written, QStringLiteral("Notes")), QStringList{"kept"});
-        QCOMPARE(modelRows(written), model);
+        QCOMPARE(ModelRowsOf(written), model);
         QCOMPARE(LoadedText(written).count(QStringLiteral("table 'Staff' ID Name")), 1);
-        QCOMPARE(modelRows(file), before);
+        QCOMPARE(ModelRowsOf(file), before);
         QCOMPARE(RecentModels().files().value(0), written);
 
         // A save goes into the new file from now on.
         f.make(Object, 700, 300);
         Form1->Button9->click();
         QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
-        QCOMPARE(modelRows(written), savedRows());
-        QCOMPARE(modelRows(file), before);
+        QCOMPARE(ModelRowsOf(written), savedRows());
+        QCOMPARE(ModelRowsOf(file), before);
     }
 
     void saveAsWithNoFileOpen_data()
@@ -203,7 +197,7 @@ private slots:
         // "Save" with no file open asks as Save As does.
         Form1->Button9->click();
         QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
-        QCOMPARE(modelRows(target), model);
+        QCOMPARE(ModelRowsOf(target), model);
         QCOMPARE(Form1->ADOConnection1.dataSource(), target);
         QVERIFY(!Form1->isWindowModified());
     }
@@ -304,7 +298,7 @@ private slots:
         if (expected == QLatin1String("loaded"))
             QCOMPARE(Form1->ADOConnection1.dataSource(), other);
         else if (expected == QLatin1String("saved"))
-            QCOMPARE(modelRows(file), savedRows());
+            QCOMPARE(ModelRowsOf(file), savedRows());
         else if (expected == QLatin1String("deleted"))
             QVERIFY(!slot->Used);
         else if (expected == QLatin1String("naming"))
@@ -364,7 +358,7 @@ private slots:
             SaveModel(NewModelFile(path), *kept);
             const QString again = m_dir.filePath(QStringLiteral("kept-%1.db").arg(++m_count));
             SaveModel(NewModelFile(again), *OpenModel(path).model.RootLevel);
-            return modelRows(again);
+            return ModelRowsOf(again);
         }();
         ModelFileSeed seed;
         seed.alsoWrite = [&](platform::Connection &, platform::Query &query) {
@@ -397,7 +391,7 @@ private slots:
             // Saved, it goes into its file as a load of it would.
             Form1->Button9->click();
             QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
-            QCOMPARE(modelRows(file), keptRows);
+            QCOMPARE(ModelRowsOf(file), keptRows);
             Form1->recovery().waitUntilIdle();
             QVERIFY(!QFile::exists(copy));
         } else {
@@ -415,18 +409,14 @@ private:
         const QString path = m_dir.filePath(QStringLiteral("rows-%1.db").arg(++m_count));
         NewModelFile(path);
         SaveModel(path, *Form1->RootLevel);
-        return modelRows(path);
+        return ModelRowsOf(path);
     }
 
     QString savedFile(const QString &model, const QStringList &statements = {}, QString path = {})
     {
         if (path.isEmpty())
             path = m_dir.filePath(QStringLiteral("model-%1.db").arg(++m_count));
-        NewModelFile(path);
-        if (!statements.isEmpty())
-            ExecOn(path, statements);
-        SaveModel(path, *ModelFromText(model));
-        return path;
+        return SavedModelFile(path, model, statements);
     }
 
     void load(const QString &choice)

@@ -1,6 +1,7 @@
 #include "storagefixture.h"
 
 #include "modeltext.h"
+
 #include "platform/database.h"
 #include "platform/error.h"
 #include "storage/modelfile.h"
@@ -101,6 +102,15 @@ QString NewModelFile(const QString &path)
     return path;
 }
 
+QString SavedModelFile(const QString &path, const QString &model, const QStringList &statements)
+{
+    NewModelFile(path);
+    if (!statements.isEmpty())
+        ExecOn(path, statements);
+    SaveModel(path, *ModelFromText(model));
+    return path;
+}
+
 void SaveModel(const QString &path, list &root)
 {
     platform::Connection c;
@@ -133,6 +143,12 @@ QStringList RowsOf(const QString &path, const QString &table)
         }
     });
     return rows;
+}
+
+QStringList ModelRowsOf(const QString &path)
+{
+    return RowsOf(path, QStringLiteral("Objects")) + RowsOf(path, QStringLiteral("Arches"))
+         + RowsOf(path, QStringLiteral("Relations"));
 }
 
 QStringList ColumnsOf(const QString &path, const QString &table)

@@ -14,6 +14,9 @@ class Query;
 
 // A new model database (the three tables, no rows) at path.
 QString NewModelFile(const QString &path);
+// A new model database at path holding the model written as text
+// (ModelFromText), after statements run on it (designed tables, rows).
+QString SavedModelFile(const QString &path, const QString &model, const QStringList &statements = {});
 // Saves the model into the file through the real writer, on top of the
 // revision the file holds, as an editor that has just loaded it.
 void SaveModel(const QString &path, list &root);
@@ -22,6 +25,8 @@ void SaveModel(const QString &path, list &root);
 StoredRevision SaveThrough(OpenedModel &opened, list &root, qint64 loaded);
 // The rows of a table in insertion order, columns joined by "|", NULL as "NULL".
 QStringList RowsOf(const QString &path, const QString &table);
+// The rows of the three model tables, Objects, Arches and Relations.
+QStringList ModelRowsOf(const QString &path);
 // "name type" of every column of a table, in declared order; the engine
 // reports types in capitals, these are in lower case.
 QStringList ColumnsOf(const QString &path, const QString &table);

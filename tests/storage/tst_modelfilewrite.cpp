@@ -11,12 +11,6 @@
 
 namespace {
 
-QStringList modelRows(const QString &path)
-{
-    return RowsOf(path, QStringLiteral("Objects")) + RowsOf(path, QStringLiteral("Arches"))
-         + RowsOf(path, QStringLiteral("Relations"));
-}
-
 QByteArray contentOf(const QString &path)
 {
     QFile f(path);
@@ -82,7 +76,7 @@ private slots:
 
         const StoredRevision revision = WriteModelFile(written, CollectModelRows(*root));
         QCOMPARE(revision.Number, 1);
-        QCOMPARE(modelRows(written), modelRows(classic));
+        QCOMPARE(ModelRowsOf(written), ModelRowsOf(classic));
         QCOMPARE(LoadedText(written), LoadedText(classic));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }

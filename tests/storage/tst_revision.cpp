@@ -8,16 +8,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-QStringList modelRows(const QString &path)
-{
-    return RowsOf(path, QStringLiteral("Objects")) + RowsOf(path, QStringLiteral("Arches"))
-         + RowsOf(path, QStringLiteral("Relations"));
-}
-
-} // namespace
-
 // Every save moves the stored revision on, and refuses to write over a
 // model someone else saved after it was loaded.
 class TestRevision : public QObject
@@ -48,7 +38,7 @@ private slots:
         const StoredRevision saved = SaveThrough(first, *ModelFromText(QStringLiteral("P P O | 2>1")), 1);
         QCOMPARE(saved.Number, 2);
         QCOMPARE(saved.SavedBy, SaverName());
-        const QStringList firstRows = modelRows(path);
+        const QStringList firstRows = ModelRowsOf(path);
 
         // The second is told, and nothing of the file changes.
         const QString refusal = ErrorOf([&] { SaveThrough(second, *ModelFromText(QStringLiteral("O")), 1); });
@@ -57,7 +47,7 @@ private slots:
         QVERIFY2(refusal.endsWith(QStringLiteral(" after you loaded it; your save was not written. Use Save As to "
                                                  "keep your version, or Load to see theirs.")),
                  qPrintable(refusal));
-        QCOMPARE(modelRows(path), firstRows);
+        QCOMPARE(ModelRowsOf(path), firstRows);
         QCOMPARE(RowsOf(path, QStringLiteral("ModelRevision")),
                  QStringList{QStringLiteral("2|%1|%2").arg(saved.SavedAt, saved.SavedBy)});
 
