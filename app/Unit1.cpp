@@ -159,8 +159,6 @@ void TForm1::createMenus()
     RecentMenu->setObjectName(QStringLiteral("RecentModels"));
     RecentMenu->menuAction()->setObjectName(QStringLiteral("RecentModelsItem"));
     RecentMenu->setToolTipsVisible(true);
-    listRecentModels();
-    connect(RecentMenu, &QMenu::aboutToShow, this, [this] { listRecentModels(); });
     PopupCanvas->addSeparator();
     ExportLevel = makeItem(PopupCanvas, "ExportLevel", QStringLiteral("Экспорт уровня…"));
     PrintLevel = makeItem(PopupCanvas, "PrintLevel", QStringLiteral("Печать…"));
@@ -311,6 +309,9 @@ void TForm1::openElementMenu(ElementKind kind, bool createTableEnabled, int X, i
 
 void TForm1::openCanvasMenu(int X, int Y)
 {
+    // A load or a save since the last time may have changed the list, and a
+    // greyed item would never open to show the change.
+    listRecentModels();
     // Where the canvas point is on the screen.
     platform::seams().popupMenu(PopupCanvas, MainImage->mapToGlobal(QPoint(X, Y)));
 }

@@ -246,8 +246,9 @@ private slots:
             files << savedFile(QStringLiteral("P"));
         for (const QString &file : files)
             load(file);
-        // Newest first, eight at most, full paths in the tooltips.
-        emit Form1->RecentMenu->aboutToShow();
+        // Newest first, eight at most, full paths in the tooltips, as the
+        // menu of an empty spot shows them.
+        f.rightClick(900, 900);
         const QList<QAction *> items = Form1->RecentMenu->actions();
         QCOMPARE(items.size(), RecentModels::Kept);
         QCOMPARE(items[0]->text(), QFileInfo(files[9]).fileName());
@@ -261,7 +262,7 @@ private slots:
 
         // One that is gone is said so and leaves the list.
         QFile::remove(files[5]);
-        emit Form1->RecentMenu->aboutToShow();
+        f.rightClick(900, 900);
         Form1->RecentMenu->actions()[4]->trigger();
         QCOMPARE(f.messages.size(), 1);
         QVERIFY2(f.messages[0].contains(QStringLiteral("no longer exists")), qPrintable(f.messages[0]));
