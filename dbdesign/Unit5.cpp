@@ -235,7 +235,7 @@ void TForm5::Button2Click()
     QList<DesignedField> fields;
     for (int r = 1; r < NextRow; ++r)
         fields.append({StringGrid1->Cells(0, r), StringGrid1->Cells(1, r), StringGrid1->Cells(2, r)});
-    const TableStatement statement = CreateTableStatement(table, fields);
+    const TableStatement statement = CreateTableStatement(table, fields, m_connection);
     if (!statement.Refusal.isEmpty()) {
         platform::seams().messageBox(statement.Refusal);
         return;

@@ -35,27 +35,18 @@ QString FieldLength(const QString &type, const QString &lengthText)
     return lengthText;
 }
 
-namespace {
-
-QString nameRule()
+TableStatement CreateTableStatement(const QString &table, const QList<DesignedField> &fields,
+                                    const platform::Connection &connection)
 {
-    return QStringLiteral("a name has 1 to 64 characters, does not start with a blank and holds none of "
-                          ". ! ` [ ] and no control character.");
-}
-
-} // namespace
-
-TableStatement CreateTableStatement(const QString &table, const QList<DesignedField> &fields)
-{
-    if (!platform::isValidIdentifier(table))
-        return {{}, QStringLiteral("The table name \"%1\" is not accepted: %2").arg(table, nameRule())};
+    if (const QString refusal = connection.nameRefusal(table); !refusal.isEmpty())
+        return {{}, QStringLiteral("The table name \"%1\" is not accepted: %2").arg(table, refusal)};
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     QStringList columns;
     for (int i = 0; i < fields.size(); ++i) {
         const DesignedField &f = fields[i];
-        if (!platform::isValidIdentifier(f.Name))
-            return {{}, QStringLiteral("The name \"%1\" of field %2 is not accepted: %3").arg(f.Name).arg(i + 1).arg(nameRule())};
-        QString column = platform::quoteIdentifier(f.Name) + QLatin1Char(' ');
+        if (const QString refusal = connection.nameRefusal(f.Name); !refusal.isEmpty())
+            return {{}, QStringLiteral("The name \"%1\" of field %2 is not accepted: %3").arg(f.Name).arg(i + 1).arg(refusal)};
+        QString column = connection.quoteName(f.Name) + QLatin1Char(' ');
         const int type = TypeIndex(f.Type);
         if (type < 0)
             return {{}, QStringLiteral("The type \"%1\" of the field \"%2\" is not accepted: a field is int, char or varchar.")
@@ -70,7 +61,7 @@ TableStatement CreateTableStatement(const QString &table, const QList<DesignedFi
         }
         columns << column;
     }
-    return {QStringLiteral("create table %1 (%2)").arg(platform::quoteIdentifier(table), columns.join(QStringLiteral(", "))), {}};
+    return {QStringLiteral("create table %1 (%2)").arg(connection.quoteName(table), columns.join(QStringLiteral(", "))), {}};
 }
 
 void RecordDesign(DiagramState &model, ElementSlot &slot, const QString &table, const QList<DesignedField> &fields)

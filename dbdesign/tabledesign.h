@@ -6,6 +6,9 @@
 #include <array>
 
 struct DiagramState;
+namespace platform {
+class Connection;
+}
 struct ElementSlot;
 
 // The type texts of the field-type list, by entry.
@@ -41,10 +44,11 @@ struct TableStatement
     QString Refusal; // empty when Sql is good to run
 };
 
-// Every name must be a valid identifier and is bracket-quoted; a varchar
-// gets its length as its size, which must be written in digits only; int
-// and char get no size.
-TableStatement CreateTableStatement(const QString &table, const QList<DesignedField> &fields);
+// Every name must be one the connection's database can keep and is quoted
+// as it quotes names; a varchar gets its length as its size, which must be
+// written in digits only; int and char get no size.
+TableStatement CreateTableStatement(const QString &table, const QList<DesignedField> &fields,
+                                    const platform::Connection &connection);
 
 // Records a design the database accepted in the object of slot and enters
 // the object in TableSlots.

@@ -26,6 +26,13 @@ QString unquoted(QString name)
     return name;
 }
 
+QString invalidName(const QString &name)
+{
+    return QStringLiteral("'%1' is not a valid name. Make sure that it does not include invalid "
+                          "characters or punctuation and that it is not too long.")
+        .arg(name);
+}
+
 } // namespace
 
 // A statement prepared once and run many times, with what an insert must
@@ -151,6 +158,32 @@ QString Connection::SelectInOrder(const QString &table) const
     return m_dialect->selectInOrder(table);
 }
 
+std::shared_ptr<const Dialect> Connection::dialect() const
+{
+    if (m_dialect)
+        return m_dialect;
+    return DialectFor(dataSource());
+}
+
+QString Connection::nameRefusal(const QString &name) const
+{
+    if (!isValidIdentifier(name))
+        return QStringLiteral("a name has 1 to 64 characters, does not start with a blank and holds none of "
+                              ". ! ` [ ] and no control character.");
+    const int longest = dialect()->longestName();
+    const qsizetype bytes = name.toUtf8().size();
+    if (longest > 0 && bytes > longest)
+        return QStringLiteral("the database keeps names of at most %1 bytes, and this one has %2.").arg(longest).arg(bytes);
+    return {};
+}
+
+QString Connection::quoteName(const QString &name) const
+{
+    if (!nameRefusal(name).isEmpty())
+        return quoteIdentifier(name + QStringLiteral("\x7f")); // throws the usual words
+    return dialect()->quote(name);
+}
+
 void Connection::run(const QString &statement)
 {
     QSqlQuery q(QSqlDatabase::database(m_name, false));
@@ -162,6 +195,7 @@ void Connection::BeginTrans()
 {
     requireOpen();
     run(m_dialect->beginRead());
+    m_dialect->waitForSaves(QSqlDatabase::database(m_name, false));
 }
 
 void Connection::BeginWriteTrans()
@@ -197,9 +231,7 @@ bool isValidIdentifier(const QString &name)
 QString quoteIdentifier(const QString &name)
 {
     if (!isValidIdentifier(name))
-        throw Error(QStringLiteral("'%1' is not a valid name. Make sure that it does not include invalid "
-                                   "characters or punctuation and that it is not too long.")
-                        .arg(name));
+        throw Error(invalidName(name));
     return QLatin1Char('[') + name + QLatin1Char(']');
 }
 

@@ -61,6 +61,12 @@ public:
     bool IsView(const QString &table) const;
     // A statement reading a table's rows in the order they were written.
     QString SelectInOrder(const QString &table) const;
+    // Why a user-given name cannot name a table or a column in this
+    // database, as the end of a sentence; empty when it can.
+    QString nameRefusal(const QString &name) const;
+    // The name quoted as this database's engine quotes names. Throws
+    // platform::Error as quoteIdentifier does when it cannot name one.
+    QString quoteName(const QString &name) const;
 
     void BeginTrans();
     // A transaction that holds the write lock from its start: other writers
@@ -80,12 +86,14 @@ private:
     // Prepared on first use, kept until a statement may change the tables.
     Statement &statement(const QString &text);
     void forgetStatements();
+    // The open engine's dialect, else the one the data source names.
+    std::shared_ptr<const Dialect> dialect() const;
 
     QString m_name;
     QString m_connectionString;
     QString m_password;
     bool m_open = false;
-    std::unique_ptr<Dialect> m_dialect; // the engine's, while open
+    std::shared_ptr<Dialect> m_dialect; // the engine's, while open
     bool m_readOnly = false;
     int m_busyTimeout = 5000;
     std::unique_ptr<std::map<QString, Statement>> m_statements;

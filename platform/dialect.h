@@ -45,9 +45,17 @@ public:
     // database, and one that holds the write lock from its start.
     virtual QString beginRead() const = 0;
     virtual QString beginWrite() const = 0;
+    // Run right after beginRead, before anything is read: waits for a save
+    // in progress where a read could otherwise see part of it.
+    virtual void waitForSaves(const QSqlDatabase &) const { }
     // A statement reading a model table's rows in the order they were
     // written, which is part of the format.
     virtual QString selectInOrder(const QString &table) const = 0;
+    // A valid user-given name quoted so that nothing in it ends the name.
+    virtual QString quote(const QString &name) const = 0;
+    // The longest name the engine keeps whole, in UTF-8 bytes; 0 when the
+    // common rule alone limits names.
+    virtual int longestName() const = 0;
 };
 
 // The dialect of a location: a postgresql:// URL or a file path.

@@ -128,6 +128,20 @@ QString ServerDialect::beginRead() const
     return QStringLiteral("START TRANSACTION ISOLATION LEVEL REPEATABLE READ");
 }
 
+void ServerDialect::waitForSaves(const QSqlDatabase &db) const
+{
+    // A save drops the model tables and makes them again, which a snapshot
+    // taken before it commits would read as empty tables. The lock waits
+    // for such a save, and the snapshot is taken only after it, at the
+    // first read. A missing table is the reader's to report.
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("savepoint model_tables"));
+    if (q.exec(QStringLiteral("lock table objects, arches, relations in access share mode")))
+        q.exec(QStringLiteral("release savepoint model_tables"));
+    else
+        q.exec(QStringLiteral("rollback to savepoint model_tables"));
+}
+
 QString ServerDialect::beginWrite() const
 {
     // The save's first write, to the revision row, locks it: a second saver
@@ -140,6 +154,13 @@ QString ServerDialect::selectInOrder(const QString &table) const
     // A table made and filled by one save lies on its pages in the order
     // of its rows.
     return QStringLiteral("Select * from %1 order by ctid").arg(table);
+}
+
+QString ServerDialect::quote(const QString &name) const
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 } // namespace platform

@@ -17,7 +17,11 @@ public:
     bool preparesTableStatements() const override { return false; }
     QString beginRead() const override;
     QString beginWrite() const override;
+    void waitForSaves(const QSqlDatabase &db) const override;
     QString selectInOrder(const QString &table) const override;
+    QString quote(const QString &name) const override;
+    // The server cuts longer names short, so two long names could meet.
+    int longestName() const override { return 63; }
 };
 
 } // namespace platform

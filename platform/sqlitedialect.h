@@ -16,6 +16,8 @@ public:
     QString beginRead() const override;
     QString beginWrite() const override;
     QString selectInOrder(const QString &table) const override;
+    QString quote(const QString &name) const override { return QLatin1Char('[') + name + QLatin1Char(']'); }
+    int longestName() const override { return 0; }
 };
 
 } // namespace platform

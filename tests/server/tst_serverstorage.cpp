@@ -4,12 +4,17 @@
 #include "../storage/storagefixture.h"
 
 #include "platform/database.h"
+#include "platform/error.h"
 #include "storage/modelfile.h"
+#include "storage/modelrows.h"
 #include "storage/schema.h"
 #include "storage/writer.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <chrono>
+#include <thread>
 
 // The model's save and load on a database of a PostgreSQL server, against
 // the same on a file.
@@ -62,6 +67,50 @@ private slots:
         QCOMPARE(DescribeModel(*OpenModel(url).model.RootLevel),
                  DescribeModel(*OpenModel(url).model.RootLevel)); // still readable
         QCOMPARE(OpenModel(url).model.RootLevel->ElementSlots[2].Used, 1); // the first one's three elements
+    }
+
+    // A load while a save is under way reads the model before it or the
+    // model after it, never a mix and never tables half made again.
+    void aLoadDuringASaveSeesOneModel_data()
+    {
+        QTest::addColumn<bool>("onServer");
+        QTest::newRow("file") << false;
+        QTest::newRow("server") << true;
+    }
+    void aLoadDuringASaveSeesOneModel()
+    {
+        QFETCH(bool, onServer);
+        QString location = m_dir.filePath(QStringLiteral("held.db"));
+        if (onServer)
+            location = newServerModel();
+        else
+            NewModelFile(location);
+        const auto before = ModelFromText(QStringLiteral("P O S2 | 1>0"));
+        const auto after = ModelFromText(QStringLiteral("P(O P | 0>1) O O P | 1>0 2>3"));
+        SaveModel(location, *before);
+        const QString old = DescribeModel(*OpenModel(location).model.RootLevel);
+
+        OpenedModel writer = OpenModel(location);
+        platform::Query query(*writer.connection);
+        QString seen;
+        QString failure;
+        std::thread reader;
+        ModelWriter(*writer.connection, query).save(CollectModelRows(*after), writer.revision.Number, [&] {
+            // The save's rows are written, not yet committed.
+            reader = std::thread([&] {
+                try {
+                    seen = DescribeModel(*OpenModel(location).model.RootLevel);
+                } catch (const platform::Error &e) {
+                    failure = e.message();
+                }
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        });
+        reader.join();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const QString saved = DescribeModel(*OpenModel(location).model.RootLevel);
+        QVERIFY(saved != old);
+        QVERIFY2(seen == old || seen == saved, qPrintable(seen));
     }
 
     // A model database made on a server: the three tables in an empty
