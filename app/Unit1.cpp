@@ -159,6 +159,7 @@ void TForm1::createMenus()
     RecentMenu->setObjectName(QStringLiteral("RecentModels"));
     RecentMenu->menuAction()->setObjectName(QStringLiteral("RecentModelsItem"));
     RecentMenu->setToolTipsVisible(true);
+    OpenServer = makeItem(PopupCanvas, "OpenServer", QStringLiteral("Открыть модель на сервере…"));
     PopupCanvas->addSeparator();
     ExportLevel = makeItem(PopupCanvas, "ExportLevel", QStringLiteral("Экспорт уровня…"));
     PrintLevel = makeItem(PopupCanvas, "PrintLevel", QStringLiteral("Печать…"));
@@ -183,6 +184,7 @@ void TForm1::createMenus()
 
     connectHandler(NewModel, &QAction::triggered, this, [this] { NewModelClick(); });
     connectHandler(SaveModelAs, &QAction::triggered, this, [this] { SaveModelAsClick(); });
+    connectHandler(OpenServer, &QAction::triggered, this, [this] { OpenServerClick(); });
     connectHandler(LoadKey, &QAction::triggered, this, [this] { LoadButtonClick(); });
     connectHandler(SaveKey, &QAction::triggered, this, [this] { Button9Click(); });
     connectHandler(DeleteKey, &QAction::triggered, this, [this] { DeleteKeyPress(); });
@@ -237,8 +239,8 @@ void TForm1::setLevelCaption(const QString &caption)
 
 void TForm1::showTitle()
 {
-    const QString file = m_files.openFile();
-    const QString name = file.isEmpty() ? QString() : QStringLiteral(" — ") + QFileInfo(file).fileName();
+    const QString shown = m_files.shownName();
+    const QString name = shown.isEmpty() ? QString() : QStringLiteral(" — ") + shown;
     // The platform shows the modified marker in place of "[*]".
     setWindowTitle(m_levelCaption + name + QStringLiteral("[*]"));
 }
@@ -246,7 +248,7 @@ void TForm1::showTitle()
 void TForm1::databaseChanged()
 {
     Form5->endDesign();
-    m_recovery.setOrigin(m_files.openFile(), LoadedRevision);
+    m_recovery.setOrigin(m_files.openLocation(), LoadedRevision);
     showTitle();
 }
 
@@ -440,6 +442,11 @@ void TForm1::NewModelClick()
 void TForm1::SaveModelAsClick()
 {
     m_files.saveAs(this);
+}
+
+void TForm1::OpenServerClick()
+{
+    m_files.openServer(this);
 }
 
 void TForm1::RecentModelClick(const QString &path)

@@ -85,6 +85,7 @@ public:
     QAction *NewModel;    // "Новая модель", also Ctrl+N
     QAction *SaveModelAs; // "Сохранить как…", also Ctrl+Shift+S
     QMenu *RecentMenu;    // "Недавние модели"
+    QAction *OpenServer;  // "Открыть модель на сервере…"
     QAction *ExportLevel; // "Экспорт уровня…"
     QAction *PrintLevel;  // "Печать…", also Ctrl+P
     // Keys of the window that no control shows.
@@ -119,6 +120,7 @@ public:
     void PrintLevelClick();    // "Печать…"
     void NewModelClick();      // "Новая модель"
     void SaveModelAsClick();   // "Сохранить как…"
+    void OpenServerClick();    // "Открыть модель на сервере…"
     void RecentModelClick(const QString &path);
     void DeleteKeyPress();     // Delete
     void RenameKeyPress();     // F2

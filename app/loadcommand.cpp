@@ -5,6 +5,7 @@
 #include "model/levelcaption.h"
 #include "platform/database.h"
 #include "platform/opendialog.h"
+#include "platform/serverlocation.h"
 #include "storage/modelfile.h"
 
 bool LoadCommand::run(QWidget *dialogParent)
@@ -17,11 +18,12 @@ bool LoadCommand::run(QWidget *dialogParent)
     return true;
 }
 
-void LoadCommand::open(const QString &path)
+void LoadCommand::open(const QString &path, const QString &password)
 {
-    OpenedModel opened = OpenModel(path);
+    OpenedModel opened = OpenModel(path, OpenMode::ReadWrite, {}, password);
     // The next dialog starts at the file loaded last, however it was chosen.
-    m_dialog.FileName = path;
+    if (!platform::ServerLocation::isServerUrl(path))
+        m_dialog.FileName = path;
     m_connection.swap(*opened.connection);
     // Even a file that holds no model: a save there must not write over
     // one saved meanwhile.

@@ -30,8 +30,9 @@ public:
 
     // Asks for a file and loads it; false when the user cancels.
     bool run(QWidget *dialogParent);
-    // Loads the file at path as if it had been chosen.
-    void open(const QString &path);
+    // Loads the file at path, or the database a server URL names, as if it
+    // had been chosen.
+    void open(const QString &path, const QString &password = {});
     // The model takes the place of the one on screen, shown from its root,
     // with a history that starts anew.
     void replaceModel(LoadedModel &model);

@@ -5,6 +5,7 @@
 #include "platform/database.h"
 #include "platform/error.h"
 #include "platform/seams.h"
+#include "platform/serverdialog.h"
 #include "platform/serverlocation.h"
 #include "recovery/recoverykeeper.h"
 #include "recovery/recoveryoffer.h"
@@ -36,14 +37,28 @@ QString ModelFiles::openFile() const
     return platform::ServerLocation::isServerUrl(location) ? QString() : location;
 }
 
+QString ModelFiles::openLocation() const
+{
+    return m_connection.Connected() ? m_connection.dataSource() : QString();
+}
+
+QString ModelFiles::shownName() const
+{
+    const QString location = openLocation();
+    if (!platform::ServerLocation::isServerUrl(location))
+        return QFileInfo(location).fileName();
+    const platform::ServerLocation server = platform::ServerLocation::parse(location);
+    return QStringLiteral("%1 (%2)").arg(server.database, server.host);
+}
+
 bool ModelFiles::keepChanges(QWidget *parent)
 {
     if (!m_context.history.modified())
         return true;
-    const QString file = openFile();
-    const QString question = file.isEmpty()
+    const QString name = shownName();
+    const QString question = name.isEmpty()
         ? QStringLiteral("Сохранить модель?")
-        : QStringLiteral("Сохранить изменения в %1?").arg(QFileInfo(file).fileName());
+        : QStringLiteral("Сохранить изменения в %1?").arg(name);
     switch (platform::seams().saveQuestion(parent, question)) {
     case platform::SaveAnswer::Save:
         return save(parent);
@@ -121,8 +136,8 @@ void ModelFiles::load(QWidget *parent)
 {
     if (!keepChanges(parent))
         return;
-    if (m_load.run(parent))
-        m_recent.add(m_connection.dataSource());
+    if (m_load.run(parent) && !openFile().isEmpty())
+        m_recent.add(openFile());
 }
 
 void ModelFiles::openRecent(QWidget *parent, const QString &path)
@@ -139,13 +154,26 @@ void ModelFiles::openRecent(QWidget *parent, const QString &path)
     m_recent.add(path);
 }
 
+void ModelFiles::openServer(QWidget *parent)
+{
+    if (!keepChanges(parent))
+        return;
+    platform::ServerLogin login;
+    if (!platform::seams().serverLogin(parent, m_servers.logins(), login))
+        return;
+    m_load.open(RecentServers::urlOf(login), login.password);
+    login.password.clear();
+    m_servers.add(login);
+}
+
 void ModelFiles::restore(RestoredModel &restored, RecoveryKeeper &keeper)
 {
     DiagramState &d = m_context.diagram;
     const QString origin = restored.copy.origin;
     closeFile();
     QString lost;
-    if (!origin.isEmpty() && QFileInfo(origin).isFile()) {
+    // A server's database is tried: only the server can say it is gone.
+    if (!origin.isEmpty() && (platform::ServerLocation::isServerUrl(origin) || QFileInfo(origin).isFile())) {
         try {
             platform::Connection reopened;
             reopened.setConnectionString(platform::Connection::connectionStringFor(origin));

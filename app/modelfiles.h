@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/recentmodels.h"
+#include "app/recentservers.h"
 #include "edit/editcontext.h"
 
 #include <functional>
@@ -36,6 +37,12 @@ public:
     // The model database file open now; empty when none is (or the model is
     // on a server).
     QString openFile() const;
+    // The file or the server URL of the model database open now; empty
+    // when none is.
+    QString openLocation() const;
+    // How the window and its questions name the open model database: the
+    // file's name, or the database and its server; empty when none is open.
+    QString shownName() const;
 
     // Whether what the user is about to do may drop the model: yes when it
     // is unmodified, else as the user answers (a save that is cancelled
@@ -53,12 +60,15 @@ public:
     void load(QWidget *parent);
     // A model of the recent list, as "Load" loads it.
     void openRecent(QWidget *parent, const QString &path);
+    // "Открыть модель на сервере…": asks where, then loads as "Load" does.
+    void openServer(QWidget *parent);
 
     // A model kept for recovery becomes the model, unsaved, on its file
     // again when that file is still there; the keeper takes its copy over.
     void restore(RestoredModel &restored, RecoveryKeeper &keeper);
 
     RecentModels &recent() { return m_recent; }
+    RecentServers &recentServers() { return m_servers; }
 
 private:
     void writeNewFile(const QString &path);
@@ -70,4 +80,5 @@ private:
     LoadCommand &m_load;
     Hooks m_hooks;
     RecentModels m_recent;
+    RecentServers m_servers;
 };

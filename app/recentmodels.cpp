@@ -1,23 +1,16 @@
 #include "app/recentmodels.h"
 
+#include "app/usersettings.h"
+
 #include <QFileInfo>
-#include <QSettings>
 
 namespace {
 
 const QString key = QStringLiteral("recentModels");
 
-// Named here rather than by the application, so that every program that
-// runs the editor (and its tests) finds the same list.
-class Settings : public QSettings
-{
-public:
-    Settings() : QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("procmodeler"), QStringLiteral("procmodeler")) { }
-};
-
 void store(const QStringList &files)
 {
-    Settings s;
+    UserSettings s;
     s.setValue(key, files);
 }
 
@@ -25,7 +18,7 @@ void store(const QStringList &files)
 
 QStringList RecentModels::files() const
 {
-    Settings s;
+    UserSettings s;
     return s.value(key).toStringList().mid(0, Kept);
 }
 

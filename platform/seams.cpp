@@ -1,5 +1,7 @@
 #include "platform/seams.h"
 
+#include "platform/serverdialog.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMenu>
@@ -65,6 +67,7 @@ Seams realSeams()
         box.exec();
         return box.clickedButton() == restore;
     };
+    s.serverLogin = AskServerLogin;
     s.randomSeed = [] { return unsigned(QTime::currentTime().msecsSinceStartOfDay()); };
     return s;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QString>
 #include <functional>
@@ -9,6 +10,8 @@ class QPrinter;
 class QWidget;
 
 namespace platform {
+
+struct ServerLogin;
 
 // The answers to the question asked before unsaved changes would go.
 enum class SaveAnswer { Save, Discard, Cancel };
@@ -38,6 +41,9 @@ struct Seams
     // Asks whether to restore a model kept after a crash: true for Restore
     // (the default), false for Discard.
     std::function<bool(QWidget *parent, const QString &text)> restoreQuestion;
+    // Asks where a model database on a server is, offering the logins
+    // used last; false when the user cancels.
+    std::function<bool(QWidget *parent, const QList<ServerLogin> &remembered, ServerLogin &login)> serverLogin;
     // Seed of the pseudo-random generator (the real one uses the time of day).
     std::function<unsigned()> randomSeed;
 };

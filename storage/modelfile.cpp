@@ -10,13 +10,15 @@
 #include <QFile>
 #include <QFileInfo>
 
-OpenedModel OpenModel(const QString &path, OpenMode mode, const TableSnapshot::TableRead &tableRead)
+OpenedModel OpenModel(const QString &path, OpenMode mode, const TableSnapshot::TableRead &tableRead,
+    const QString &password)
 {
     OpenedModel opened;
     opened.connection = std::make_unique<platform::Connection>();
     platform::Connection &c = *opened.connection;
     c.setConnectionString(platform::Connection::connectionStringFor(path));
     c.setReadOnly(mode == OpenMode::ReadOnly);
+    c.setPassword(password);
     c.Open();
     platform::Query query(c);
     c.BeginTrans();

@@ -24,9 +24,11 @@ struct OpenedModel
 enum class OpenMode { ReadWrite, ReadOnly };
 // The model tables and the designed tables' columns are read in one read
 // transaction: the model of one moment, whatever another program commits
-// meanwhile. tableRead is called after each model table is read.
+// meanwhile. tableRead is called after each model table is read. A
+// password, for a server, is used to connect and kept by the connection
+// alone.
 OpenedModel OpenModel(const QString &path, OpenMode mode = OpenMode::ReadWrite,
-    const TableSnapshot::TableRead &tableRead = {});
+    const TableSnapshot::TableRead &tableRead = {}, const QString &password = {});
 
 // Makes a new model database: the three tables of a stored model, no rows,
 // and the folders on its path that are missing (removed again when the

@@ -96,16 +96,18 @@ private slots:
     void theMenuHoldsUndoRedoFilesExportAndPrint()
     {
         const QList<QAction *> items = Form1->PopupCanvas->actions();
-        QCOMPARE(items.size(), 9);
+        QCOMPARE(items.size(), 10);
         QCOMPARE(items[0], Form1->UndoChange);
         QCOMPARE(items[1], Form1->RedoChange);
         QVERIFY(items[2]->isSeparator());
         QCOMPARE(items[3], Form1->NewModel);
         QCOMPARE(items[4], Form1->SaveModelAs);
         QCOMPARE(items[5], Form1->RecentMenu->menuAction());
-        QVERIFY(items[6]->isSeparator());
-        QCOMPARE(items[7], Form1->ExportLevel);
-        QCOMPARE(items[8], Form1->PrintLevel);
+        QCOMPARE(items[6], Form1->OpenServer);
+        QCOMPARE(Form1->OpenServer->text(), QStringLiteral("Открыть модель на сервере…"));
+        QVERIFY(items[7]->isSeparator());
+        QCOMPARE(items[8], Form1->ExportLevel);
+        QCOMPARE(items[9], Form1->PrintLevel);
         QCOMPARE(Form1->ExportLevel->text(), QStringLiteral("Экспорт уровня…"));
         QCOMPARE(Form1->PrintLevel->text(), QStringLiteral("Печать…"));
         QCOMPARE(Form1->PrintLevel->shortcut(), QKeySequence(QKeySequence::Print));

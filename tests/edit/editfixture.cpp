@@ -4,6 +4,7 @@
 #include "draw/draw.h"
 #include "edit/Unit7.h"
 #include "platform/seams.h"
+#include "platform/serverdialog.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -33,6 +34,16 @@ void EditFixture::setUp()
     platform::seams().restoreQuestion = [this](QWidget *, const QString &text) {
         questions << text;
         return restoreAnswer;
+    };
+    serverLogins.clear();
+    rememberedLogins.clear();
+    platform::seams().serverLogin = [this](QWidget *, const QList<platform::ServerLogin> &remembered,
+                                           platform::ServerLogin &login) {
+        rememberedLogins = remembered;
+        if (serverLogins.isEmpty())
+            return false;
+        login = serverLogins.takeFirst();
+        return true;
     };
     platform::seams().errorBox = [this](const QString &text) { messages << text; };
     platform::seams().messageBox = [this](const QString &text) { messages << text; };

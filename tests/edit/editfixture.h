@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "platform/canvasview.h"
 #include "platform/seams.h"
+#include "platform/serverdialog.h"
 
 #include <QImage>
 #include <QPoint>
@@ -67,6 +68,10 @@ public:
     platform::SaveAnswer saveAnswer = platform::SaveAnswer::Discard;
     // The answer to the question of a recovery copy: Restore or Discard.
     bool restoreAnswer = false;
+    // Logins the server dialog answers, one per dialog; none left cancels
+    // it. The logins it offered the last time.
+    QList<platform::ServerLogin> serverLogins;
+    QList<platform::ServerLogin> rememberedLogins;
     // Paths the save dialog answers, one per dialog; none left cancels it.
     QStringList saveChoices;
 

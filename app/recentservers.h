@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/serverdialog.h"
+
+#include <QList>
+#include <QString>
+
+// The model databases on servers last opened, newest first, kept in the
+// user's settings as their locations: never with a password.
+class RecentServers
+{
+public:
+    static constexpr int Kept = 5;
+
+    QList<platform::ServerLogin> logins() const;
+    // Puts the location of a login first, once.
+    void add(const platform::ServerLogin &login);
+
+    // The location a login names, as a postgresql:// URL.
+    static QString urlOf(const platform::ServerLogin &login);
+};
