@@ -4,6 +4,7 @@
 #include "platform/dialect.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -177,6 +178,18 @@ QString Connection::nameRefusal(const QString &name) const
     return {};
 }
 
+bool Connection::insertsInBulk() const
+{
+    return dialect()->insertsInBulk();
+}
+
+void Connection::InsertInBulk(const QString &table, const QStringList &columns,
+    const std::vector<std::vector<QVariant>> &rows)
+{
+    requireOpen();
+    m_dialect->insertInBulk(QSqlDatabase::database(m_name, false), table, columns, rows);
+}
+
 QString Connection::quoteName(const QString &name) const
 {
     if (!nameRefusal(name).isEmpty())
@@ -202,6 +215,13 @@ void Connection::BeginWriteTrans()
 {
     requireOpen();
     run(m_dialect->beginWrite());
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    try {
+        m_dialect->holdOtherSaves(db);
+    } catch (const Error &) {
+        db.rollback();
+        throw;
+    }
 }
 
 void Connection::CommitTrans()
@@ -259,10 +279,13 @@ QStringList placeholdersOf(const QString &text)
 {
     static const QRegularExpression placeholder(QStringLiteral(":(\\w+)"));
     QStringList names;
+    QSet<QString> seen; // a statement may carry thousands of rows
     for (auto it = placeholder.globalMatch(withoutQuotedNames(text)); it.hasNext();) {
         const QString name = it.next().captured(1);
-        if (!names.contains(name))
+        if (!seen.contains(name)) {
+            seen.insert(name);
             names << name;
+        }
     }
     return names;
 }

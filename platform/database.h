@@ -67,6 +67,10 @@ public:
     // The name quoted as this database's engine quotes names. Throws
     // platform::Error as quoteIdentifier does when it cannot name one.
     QString quoteName(const QString &name) const;
+    // Whether InsertInBulk is the faster way to write many rows.
+    bool insertsInBulk() const;
+    // Inserts rows into a table, in their order; only where insertsInBulk.
+    void InsertInBulk(const QString &table, const QStringList &columns, const std::vector<std::vector<QVariant>> &rows);
 
     void BeginTrans();
     // A transaction that holds the write lock from its start: other writers

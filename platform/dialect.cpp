@@ -6,6 +6,8 @@
 
 #include <QSqlError>
 
+#include "platform/error.h"
+
 namespace platform {
 
 std::unique_ptr<Dialect> DialectFor(const QString &location)
@@ -13,6 +15,12 @@ std::unique_ptr<Dialect> DialectFor(const QString &location)
     if (ServerLocation::isServerUrl(location))
         return std::make_unique<ServerDialect>();
     return std::make_unique<SqliteDialect>();
+}
+
+void Dialect::insertInBulk(const QSqlDatabase &, const QString &table, const QStringList &,
+    const std::vector<std::vector<QVariant>> &) const
+{
+    throw Error(QStringLiteral("Rows cannot be inserted into %1 in bulk here.").arg(table));
 }
 
 QString engineMessage(const QSqlError &e)

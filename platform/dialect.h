@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 #include <utility>
@@ -48,9 +49,19 @@ public:
     // Run right after beginRead, before anything is read: waits for a save
     // in progress where a read could otherwise see part of it.
     virtual void waitForSaves(const QSqlDatabase &) const { }
+    // Run right after beginWrite: one save at a time, where the engine
+    // would not see to that by itself.
+    virtual void holdOtherSaves(const QSqlDatabase &) const { }
     // A statement reading a model table's rows in the order they were
     // written, which is part of the format.
     virtual QString selectInOrder(const QString &table) const = 0;
+    // Whether many rows go into a table faster in one go than one insert
+    // at a time: a server answers every statement over the network.
+    virtual bool insertsInBulk() const = 0;
+    // Inserts the rows, each a value per column, in their order. Values are
+    // texts or integers, the same kind down a column.
+    virtual void insertInBulk(const QSqlDatabase &db, const QString &table, const QStringList &columns,
+        const std::vector<std::vector<QVariant>> &rows) const;
     // A valid user-given name quoted so that nothing in it ends the name.
     virtual QString quote(const QString &name) const = 0;
     // The longest name the engine keeps whole, in UTF-8 bytes; 0 when the

@@ -43,6 +43,9 @@ QString tableNamed(const QSqlDatabase &db, const QString &table)
     return q.next() ? q.value(0).toString() : QString();
 }
 
+// Any number, the same in every editor: the lock names this program's saves.
+const qint64 saveLock = 0x70726f636d6f64; // "procmod"
+
 } // namespace
 
 void ServerDialect::open(const QString &name, const QString &url, const OpenSettings &settings) const
@@ -97,16 +100,27 @@ QStringList ServerDialect::tables(const QSqlDatabase &db) const
 
 std::vector<std::pair<QString, int>> ServerDialect::columns(const QSqlDatabase &db, const QString &table) const
 {
-    const QString name = tableNamed(db, table);
-    std::vector<std::pair<QString, int>> columns;
-    if (name.isEmpty())
-        return columns;
+    // One query from the catalog itself: a load asks this for every
+    // designed table, and the information schema's views are slow to ask.
     QSqlQuery q = run(db,
-        QStringLiteral("select column_name, coalesce(character_maximum_length, 0) from information_schema.columns "
-                       "where table_schema = current_schema() and table_name = ? order by ordinal_position"),
-        {name});
-    while (q.next())
-        columns.emplace_back(q.value(0).toString(), q.value(1).toInt());
+        QStringLiteral("select c.relname, a.attname, case when a.atttypid in ('varchar'::regtype, 'bpchar'::regtype) "
+                       "and a.atttypmod > 4 then a.atttypmod - 4 else 0 end "
+                       "from pg_attribute a join pg_class c on c.oid = a.attrelid "
+                       "where c.relnamespace = (select oid from pg_namespace where nspname = current_schema()) "
+                       "and c.relkind in ('r', 'v', 'm', 'f', 'p') and lower(c.relname) = lower(?) "
+                       "and a.attnum > 0 and not a.attisdropped "
+                       "order by c.relname = ? desc, c.relname, a.attnum"),
+        {table, table});
+    std::vector<std::pair<QString, int>> columns;
+    QString first;
+    while (q.next()) {
+        // Its exact spelling first; another table of the same letters aside.
+        if (first.isNull())
+            first = q.value(0).toString();
+        else if (q.value(0).toString() != first)
+            break;
+        columns.emplace_back(q.value(1).toString(), q.value(2).toInt());
+    }
     return columns;
 }
 
@@ -142,6 +156,15 @@ void ServerDialect::waitForSaves(const QSqlDatabase &db) const
         q.exec(QStringLiteral("rollback to savepoint model_tables"));
 }
 
+void ServerDialect::holdOtherSaves(const QSqlDatabase &db) const
+{
+    // Two first saves would both make the revision table, and the server
+    // refuses the second with an error of its catalog rather than letting
+    // it wait; a lock of the database's own, held to the end of the save,
+    // queues them, and the second then finds the revision moved on.
+    run(db, QStringLiteral("select pg_advisory_xact_lock(%1)").arg(saveLock));
+}
+
 QString ServerDialect::beginWrite() const
 {
     // The save's first write, to the revision row, locks it: a second saver
@@ -154,6 +177,52 @@ QString ServerDialect::selectInOrder(const QString &table) const
     // A table made and filled by one save lies on its pages in the order
     // of its rows.
     return QStringLiteral("Select * from %1 order by ctid").arg(table);
+}
+
+namespace {
+
+// A column's values as one array literal, each text in double quotes with
+// its quotes and backslashes escaped, so that no value ends another.
+QString arrayOf(const std::vector<std::vector<QVariant>> &rows, size_t column, bool texts)
+{
+    QString array = QStringLiteral("{");
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (r > 0)
+            array += QLatin1Char(',');
+        const QVariant &value = rows[r][column];
+        if (!texts) {
+            array += QString::number(value.toLongLong());
+            continue;
+        }
+        QString text = value.toString();
+        text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        text.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        array += QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    return array + QLatin1Char('}');
+}
+
+} // namespace
+
+void ServerDialect::insertInBulk(const QSqlDatabase &db, const QString &table, const QStringList &columns,
+    const std::vector<std::vector<QVariant>> &rows) const
+{
+    if (rows.empty())
+        return;
+    // One array per column, unnested into rows in their order: a handful
+    // of parameters instead of one round trip, or thousands of
+    // parameters, a row.
+    QStringList arrays;
+    QStringList values;
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        const bool texts = rows.front()[size_t(c)].metaType().id() == QMetaType::QString;
+        arrays << (texts ? QStringLiteral("cast(? as text[])") : QStringLiteral("cast(? as bigint[])"));
+        values << arrayOf(rows, size_t(c), texts);
+    }
+    run(db,
+        QStringLiteral("insert into %1 (%2) select * from unnest(%3)")
+            .arg(table, columns.join(QStringLiteral(", ")), arrays.join(QStringLiteral(", "))),
+        values);
 }
 
 QString ServerDialect::quote(const QString &name) const

@@ -18,10 +18,14 @@ public:
     QString beginRead() const override;
     QString beginWrite() const override;
     void waitForSaves(const QSqlDatabase &db) const override;
+    void holdOtherSaves(const QSqlDatabase &db) const override;
     QString selectInOrder(const QString &table) const override;
     QString quote(const QString &name) const override;
     // The server cuts longer names short, so two long names could meet.
     int longestName() const override { return 63; }
+    bool insertsInBulk() const override { return true; }
+    void insertInBulk(const QSqlDatabase &db, const QString &table, const QStringList &columns,
+        const std::vector<std::vector<QVariant>> &rows) const override;
 };
 
 } // namespace platform

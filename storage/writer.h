@@ -35,9 +35,9 @@ public:
     StoredRevision save(const ModelRows &rows, qint64 loaded, const std::function<void()> &alsoWrite = {});
 
 private:
-    void write(const ArchRow &row);
-    void write(const RelationRow &row);
-    void write(const ObjectRow &row);
+    void writeOneByOne(const ModelRows &rows);
+    // A table at a time, where each statement is a round trip.
+    void writeInBulk(const ModelRows &rows);
     void run(const QString &statement, const QList<std::pair<QString, QVariant>> &values = {});
 
     platform::Connection &m_connection;

@@ -35,6 +35,10 @@ private slots:
         QTest::newRow("kinds and arches") << "P O S3 P S-2 O | 1>0 1>2 5>3";
         QTest::newRow("three levels") << "P(O P(O S2 | 0>1) | 0>1) O | 1>0";
         QTest::newRow("keys") << "P O[Staff:ID:Dept>Depts.ID,Depts.Code] | 1>0";
+        // More rows than one insert carries to the server, in their order.
+        const QString many = QStringList(240, QStringLiteral("O")).join(QLatin1Char(' '));
+        QTest::newRow("750 elements")
+            << QStringLiteral("P(%1 S2 P(%1) | 0>240) %1 S3 | 0>241 1>2").arg(many);
     }
 
     void roundTrips()
@@ -53,6 +57,43 @@ private slots:
         const QString fromServer = DescribeModel(*OpenModel(url).model.RootLevel);
         QCOMPARE(fromServer, DescribeModel(*OpenModel(file).model.RootLevel));
         QCOMPARE(OpenModel(url).revision.Number, 1);
+    }
+
+    // Names travel to the server inside array literals: nothing in one may
+    // end it or another.
+    void namesKeepEveryCharacter_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("double quotes") << "say \"hi\"";
+        QTest::newRow("backslashes") << "C:\\temp\\ \\\"";
+        QTest::newRow("braces and commas") << "{a,b},{}";
+        QTest::newRow("NULL") << "NULL";
+        QTest::newRow("quote and semicolon") << "O'Neil'); drop table objects; --";
+        QTest::newRow("lines and tabs") << "one\ntwo\tthree";
+        QTest::newRow("Cyrillic and blanks") << "  Приём заказа  ";
+        QTest::newRow("empty") << "";
+    }
+    void namesKeepEveryCharacter()
+    {
+        QFETCH(QString, name);
+        const auto root = ModelFromText(QStringLiteral("P O S2"));
+        for (ElementSlot &slot : root->ElementSlots)
+            if (slot.Used) {
+                slot.Element->UpperName = name;
+                slot.Element->LowerName = name + name;
+            }
+        const QString url = newServerModel();
+        SaveModel(url, *root);
+        const OpenedModel opened = OpenModel(url);
+        int named = 0;
+        for (const ElementSlot &slot : opened.model.RootLevel->ElementSlots)
+            if (slot.Used && slot.Element->Kind != Switch) {
+                QCOMPARE(slot.Element->UpperName, name);
+                QCOMPARE(slot.Element->LowerName, name + name);
+                ++named;
+            }
+        QCOMPARE(named, 2);
+        QCOMPARE(opened.connection->GetFieldNames(QStringLiteral("Objects")).size(), 9);
     }
 
     void aSaveNeverWritesOverAnotherEditorsOnTheServer()
