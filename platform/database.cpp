@@ -266,11 +266,13 @@ QVariant boundValue(const QVariant &value)
     return value;
 }
 
-// The statement without its bracket-quoted names, whose characters are
-// the names' own and no part of the statement's syntax.
+// The statement without its quoted names and texts, whose characters are
+// their own and no part of the statement's syntax: names in brackets (a
+// file's engine) or double quotes (a server's), texts in single quotes,
+// a quote doubled inside its kind.
 QString withoutQuotedNames(const QString &text)
 {
-    static const QRegularExpression quoted(QStringLiteral("\\[[^\\]]*\\]"));
+    static const QRegularExpression quoted(QStringLiteral("\\[[^\\]]*\\]|\"(?:[^\"]|\"\")*\"|'(?:[^']|'')*'"));
     QString bare = text;
     return bare.replace(quoted, QStringLiteral("[]"));
 }

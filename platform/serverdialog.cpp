@@ -34,6 +34,7 @@ ServerDialog::ServerDialog(const QList<ServerLogin> &remembered, QWidget *parent
     Host = new QLineEdit(this);
     Host->setObjectName(QStringLiteral("Host"));
     Host->setPlaceholderText(QStringLiteral("db.example.org или /run/postgresql"));
+    Host->setMinimumWidth(Host->fontMetrics().horizontalAdvance(Host->placeholderText()) + 24);
     Port = new QSpinBox(this);
     Port->setObjectName(QStringLiteral("Port"));
     Port->setRange(1, 65535);

@@ -8,6 +8,11 @@
 #include <QVariant>
 #include <QSysInfo>
 
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 void run(platform::Query &query, const QString &statement)
@@ -101,6 +106,12 @@ QString SaverName()
     QString login = qEnvironmentVariable("USER");
     if (login.isEmpty())
         login = qEnvironmentVariable("USERNAME");
+#ifdef Q_OS_UNIX
+    // A service or a shell started without a login sets neither.
+    if (login.isEmpty())
+        if (const passwd *account = getpwuid(geteuid()))
+            login = QString::fromLocal8Bit(account->pw_name);
+#endif
     if (login.isEmpty())
         login = QStringLiteral("unknown");
     return (login + QLatin1Char('@') + QSysInfo::machineHostName()).left(255);

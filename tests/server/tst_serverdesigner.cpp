@@ -79,6 +79,8 @@ private slots:
         QTest::newRow("field") << "Staff" << "x\" int); drop table objects; --";
         QTest::newRow("quotes only") << "\"\"" << "\"";
         QTest::newRow("dollar quoting") << "$$a$$" << "$1";
+        QTest::newRow("a varchar of its own") << "Odd" << "varchar(0)";
+        QTest::newRow("a colon") << "t:X" << "x:y";
     }
     void namesThatTryToBreakOut()
     {
