@@ -9,9 +9,15 @@
 #include "app/recentservers.h"
 #include "dbdesign/Unit6.h"
 #include "platform/canvas.h"
+#include "recovery/recoveryfolder.h"
+#include "recovery/recoveryorigin.h"
 #include "storage/modelfile.h"
+#include "storage/modelfilewrite.h"
+#include "storage/modelrows.h"
 
 #include <QComboBox>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -241,6 +247,50 @@ private slots:
         QVERIFY(Form6->isVisible());
         QVERIFY(Form6->state().BoxWidth > 0);
         QCOMPARE(Form6->canvas().image().pixel(9, 10), qRgb(0, 0, 0)); // the box's corner
+    }
+
+    // A copy kept of a model on the server goes back to the server when the
+    // editor can reach it without being told a password; else it is
+    // restored on no database, and the message says why.
+    void aKeptCopyGoesBackToItsServer_data()
+    {
+        QTest::addColumn<bool>("passwordKnown");
+        QTest::newRow("password in the environment") << true;
+        QTest::newRow("no password") << false;
+    }
+    void aKeptCopyGoesBackToItsServer()
+    {
+        QFETCH(bool, passwordKnown);
+        const QString copy = QDir(RecoveryFolder()).filePath(QStringLiteral("999999-1-1.db"));
+        QVERIFY(QDir().mkpath(RecoveryFolder()));
+        auto kept = ModelFromText(QStringLiteral("P O O S2 | 2>0"));
+        ModelFileSeed seed;
+        seed.alsoWrite = [&](platform::Connection &, platform::Query &query) {
+            WriteRecoveryOrigin(query, {m_url, 1, QDateTime::currentDateTimeUtc()});
+        };
+        WriteModelFile(copy, CollectModelRows(*kept), seed);
+        f.restoreAnswer = true;
+        if (passwordKnown)
+            qputenv("PGPASSWORD", PrivateServer::password().toUtf8());
+        Form1->offerRecovery();
+        qunsetenv("PGPASSWORD");
+        QCOMPARE(f.level().ElementSlots[3].Used, 1);
+        QVERIFY(Form1->isWindowModified());
+        if (!passwordKnown) {
+            QCOMPARE(f.messages.size(), 1);
+            QVERIFY2(f.messages[0].contains(QLatin1String("restored without the file")), qPrintable(f.messages[0]));
+            QVERIFY(!Form1->ADOConnection1.Connected());
+            return;
+        }
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        QCOMPARE(Form1->ADOConnection1.dataSource(), m_url);
+        QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А0 — %1 (%2)*").arg(m_database, m_server.socketFolder()));
+        // Its save is guarded as a save after a load at the copy's revision.
+        Form1->Button9->click();
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        const OpenedModel saved = asOwner([&] { return OpenModel(m_url); });
+        QCOMPARE(saved.revision.Number, 2);
+        QCOMPARE(saved.model.RootLevel->ElementSlots[3].Used, 1);
     }
 
     // Last: it stops the server.
