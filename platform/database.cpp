@@ -19,14 +19,6 @@ namespace {
 const QString prefix = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=");
 const QString suffix = QStringLiteral(";Persist Security Info=False");
 
-QString unquoted(QString name)
-{
-    name = name.trimmed();
-    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
-        return name.mid(1, name.size() - 2);
-    return name;
-}
-
 QString invalidName(const QString &name)
 {
     return QStringLiteral("'%1' is not a valid name. Make sure that it does not include invalid "
@@ -40,17 +32,9 @@ QString invalidName(const QString &name)
 // check of its texts against the sizes of its columns.
 struct Connection::Statement
 {
-    struct Limit
-    {
-        QString parameter;
-        QString column;
-        int size;
-    };
-
     QSqlQuery query;
     QStringList placeholders;
-    QString table;
-    std::vector<Limit> limits;
+    std::vector<SizeLimit> limits;
 };
 
 Connection::Connection()
@@ -356,24 +340,8 @@ Connection::Statement &Connection::statement(const QString &text)
     if (found != m_statements->end())
         return found->second;
 
-    Statement s{prepared(m_name, text), placeholdersOf(text), {}, {}};
-    static const QRegularExpression insert(
-        QStringLiteral("^\\s*insert\\s+into\\s+(\\[[^\\]]+\\]|\\w+)\\s*\\(([^)]*)\\)\\s*values\\s*\\(([^)]*)\\)"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (const auto m = insert.match(text); m.hasMatch()) {
-        s.table = unquoted(m.captured(1));
-        std::map<QString, int> sizes;
-        for (const auto &[name, size] : m_dialect->columns(QSqlDatabase::database(m_name, false), s.table))
-            sizes[name.toLower()] = size;
-        const QStringList columns = m.captured(2).split(QLatin1Char(','));
-        const QStringList values = m.captured(3).split(QLatin1Char(','));
-        for (int i = 0; i < columns.size() && i < values.size(); ++i) {
-            const QString value = values[i].trimmed();
-            const auto size = sizes.find(unquoted(columns[i]).toLower());
-            if (value.startsWith(QLatin1Char(':')) && size != sizes.end() && size->second > 0)
-                s.limits.push_back({value.mid(1), unquoted(columns[i]), size->second});
-        }
-    }
+    Statement s{prepared(m_name, text), placeholdersOf(text), {}};
+    s.limits = m_dialect->sizeLimits(QSqlDatabase::database(m_name, false), text);
     return m_statements->emplace(text, std::move(s)).first->second;
 }
 
@@ -424,7 +392,7 @@ void Query::ExecSQL()
         if (length > limit.size)
             throw Error(QStringLiteral("The field '%1.%2' is too small to accept the amount of data you attempted "
                                        "to add (%3 characters, at most %4).")
-                            .arg(s.table, limit.column)
+                            .arg(limit.table, limit.column)
                             .arg(length)
                             .arg(limit.size));
     }

@@ -21,6 +21,15 @@ struct OpenSettings
     QString password; // for a server; kept only while the connection opens
 };
 
+// A text parameter of an insert and the size of the column it goes into.
+struct SizeLimit
+{
+    QString parameter;
+    QString table;
+    QString column;
+    int size = 0;
+};
+
 // What differs between the engines a model database can live in: an SQLite
 // file or a database on a PostgreSQL server. A connection takes the one its
 // location names when it opens.
@@ -55,6 +64,9 @@ public:
     // A statement reading a model table's rows in the order they were
     // written, which is part of the format.
     virtual QString selectInOrder(const QString &table) const = 0;
+    // The sizes an insert's texts must keep to, where the engine itself
+    // would store a longer text than its column declares.
+    virtual std::vector<SizeLimit> sizeLimits(const QSqlDatabase &db, const QString &insert) const = 0;
     // Whether many rows go into a table faster in one go than one insert
     // at a time: a server answers every statement over the network.
     virtual bool insertsInBulk() const = 0;

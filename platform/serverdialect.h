@@ -23,6 +23,8 @@ public:
     QString quote(const QString &name) const override;
     // The server cuts longer names short, so two long names could meet.
     int longestName() const override { return 63; }
+    // The server refuses a text longer than its column by itself.
+    std::vector<SizeLimit> sizeLimits(const QSqlDatabase &, const QString &) const override { return {}; }
     bool insertsInBulk() const override { return true; }
     void insertInBulk(const QSqlDatabase &db, const QString &table, const QStringList &columns,
         const std::vector<std::vector<QVariant>> &rows) const override;

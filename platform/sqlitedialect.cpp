@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <map>
+
 namespace platform {
 
 namespace {
@@ -182,6 +184,38 @@ QStringList SqliteDialect::tables(const QSqlDatabase &db) const
     if (q.lastError().isValid())
         throw Error(engineMessage(q.lastError()));
     return tables + views;
+}
+
+std::vector<SizeLimit> SqliteDialect::sizeLimits(const QSqlDatabase &db, const QString &text) const
+{
+    // SQLite stores a text of any length in a varchar column; the model's
+    // files refuse one longer than declared, as the classic engine did.
+    static const QRegularExpression insert(
+        QStringLiteral("^\\s*insert\\s+into\\s+(\\[[^\\]]+\\]|\\w+)\\s*\\(([^)]*)\\)\\s*values\\s*\\(([^)]*)\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto unquoted = [](QString name) {
+        name = name.trimmed();
+        if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+            return name.mid(1, name.size() - 2);
+        return name;
+    };
+    std::vector<SizeLimit> limits;
+    const auto m = insert.match(text);
+    if (!m.hasMatch())
+        return limits;
+    const QString table = unquoted(m.captured(1));
+    std::map<QString, int> sizes;
+    for (const auto &[name, size] : columns(db, table))
+        sizes[name.toLower()] = size;
+    const QStringList columns = m.captured(2).split(QLatin1Char(','));
+    const QStringList values = m.captured(3).split(QLatin1Char(','));
+    for (int i = 0; i < columns.size() && i < values.size(); ++i) {
+        const QString value = values[i].trimmed();
+        const auto size = sizes.find(unquoted(columns[i]).toLower());
+        if (value.startsWith(QLatin1Char(':')) && size != sizes.end() && size->second > 0)
+            limits.push_back({value.mid(1), table, unquoted(columns[i]), size->second});
+    }
+    return limits;
 }
 
 std::vector<std::pair<QString, int>> SqliteDialect::columns(const QSqlDatabase &db, const QString &table) const

@@ -18,6 +18,7 @@ public:
     QString selectInOrder(const QString &table) const override;
     QString quote(const QString &name) const override { return QLatin1Char('[') + name + QLatin1Char(']'); }
     int longestName() const override { return 0; }
+    std::vector<SizeLimit> sizeLimits(const QSqlDatabase &db, const QString &insert) const override;
     bool insertsInBulk() const override { return false; }
 };
 
