@@ -177,7 +177,7 @@ void Connection::InsertInBulk(const QString &table, const QStringList &columns,
 QString Connection::quoteName(const QString &name) const
 {
     if (!nameRefusal(name).isEmpty())
-        return quoteIdentifier(name + QStringLiteral("\x7f")); // throws the usual words
+        throw Error(invalidName(name));
     return dialect()->quote(name);
 }
 
