@@ -86,6 +86,7 @@ void TForm1::createControls()
     MainImage = new platform::CanvasView(m_canvas, this);
     MainImage->setObjectName(QStringLiteral("MainImage"));
     MainImage->setGeometry(104, 0, 1000, 1000);
+    m_scrollBars = new platform::CanvasScrollBars(*MainImage, this);
 
     Button1 = placed(new QPushButton(QStringLiteral("New Process"), this), "Button1", {8, 8, 73, 25});
     Button2 = placed(new QPushButton(QStringLiteral("New Object"), this), "Button2", {8, 40, 73, 25});
@@ -161,6 +162,16 @@ void TForm1::createMenus()
     RecentMenu->setToolTipsVisible(true);
     OpenServer = makeItem(PopupCanvas, "OpenServer", QStringLiteral("Открыть модель на сервере…"));
     PopupCanvas->addSeparator();
+    ZoomShown = makeItem(PopupCanvas, "ZoomShown", QString());
+    ZoomShown->setEnabled(false);
+    ZoomIn = makeItem(PopupCanvas, "ZoomIn", QStringLiteral("Увеличить"));
+    ZoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    ZoomOut = makeItem(PopupCanvas, "ZoomOut", QStringLiteral("Уменьшить"));
+    ZoomOut->setShortcut(QKeySequence::ZoomOut);
+    ZoomReset = makeItem(PopupCanvas, "ZoomReset", QStringLiteral("100 %"));
+    ZoomReset->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    ZoomFit = makeItem(PopupCanvas, "ZoomFit", QStringLiteral("Вписать"));
+    PopupCanvas->addSeparator();
     ExportLevel = makeItem(PopupCanvas, "ExportLevel", QStringLiteral("Экспорт уровня…"));
     PrintLevel = makeItem(PopupCanvas, "PrintLevel", QStringLiteral("Печать…"));
     PrintLevel->setShortcut(QKeySequence::Print);
@@ -175,7 +186,8 @@ void TForm1::createMenus()
     DeleteKey = key("DeleteKey", QKeySequence(Qt::Key_Delete));
     RenameKey = key("RenameKey", QKeySequence(Qt::Key_F2));
     // The shortcuts work while the menu is closed, too.
-    addActions({UndoChange, RedoChange, NewModel, SaveModelAs, PrintLevel, LoadKey, SaveKey, DeleteKey, RenameKey});
+    addActions({UndoChange, RedoChange, NewModel, SaveModelAs, ZoomIn, ZoomOut, ZoomReset, PrintLevel, LoadKey, SaveKey,
+        DeleteKey, RenameKey});
     showHistory();
     connect(&m_history, &ModelHistory::changed, this, [this] { showHistory(); });
 
@@ -185,6 +197,10 @@ void TForm1::createMenus()
     connectHandler(NewModel, &QAction::triggered, this, [this] { NewModelClick(); });
     connectHandler(SaveModelAs, &QAction::triggered, this, [this] { SaveModelAsClick(); });
     connectHandler(OpenServer, &QAction::triggered, this, [this] { OpenServerClick(); });
+    connectHandler(ZoomIn, &QAction::triggered, this, [this] { ZoomInClick(); });
+    connectHandler(ZoomOut, &QAction::triggered, this, [this] { ZoomOutClick(); });
+    connectHandler(ZoomReset, &QAction::triggered, this, [this] { ZoomResetClick(); });
+    connectHandler(ZoomFit, &QAction::triggered, this, [this] { ZoomFitClick(); });
     connectHandler(LoadKey, &QAction::triggered, this, [this] { LoadButtonClick(); });
     connectHandler(SaveKey, &QAction::triggered, this, [this] { Button9Click(); });
     connectHandler(DeleteKey, &QAction::triggered, this, [this] { DeleteKeyPress(); });
@@ -223,6 +239,7 @@ void TForm1::FormResize()
 {
     const QRect outer = frameGeometry();
     MainImage->resize(outer.width() - 110, outer.height());
+    m_scrollBars->place();
     m_canvas.SaveToFile(canvasExportPath());
 }
 
@@ -303,7 +320,8 @@ void TForm1::openElementMenu(ElementKind kind, bool createTableEnabled, int X, i
     }
     // The point the menus have always opened at: the canvas point moved by
     // the classic frame and title bar.
-    const QPoint at(pos().x() + MainImage->x() + X + 5, pos().y() + MainImage->y() + Y + 23);
+    const QPoint shown = MainImage->viewPoint(QPoint(X, Y));
+    const QPoint at(pos().x() + MainImage->x() + shown.x() + 5, pos().y() + MainImage->y() + shown.y() + 23);
     // The press has just changed the selection: show it while the menu is open.
     MainImage->syncCanvas();
     platform::seams().popupMenu(menu, at);
@@ -314,8 +332,9 @@ void TForm1::openCanvasMenu(int X, int Y)
     // A load or a save since the last time may have changed the list, and a
     // greyed item would never open to show the change.
     listRecentModels();
+    ZoomShown->setText(QStringLiteral("Масштаб: %1 %").arg(MainImage->zoom()));
     // Where the canvas point is on the screen.
-    platform::seams().popupMenu(PopupCanvas, MainImage->mapToGlobal(QPoint(X, Y)));
+    platform::seams().popupMenu(PopupCanvas, MainImage->mapToGlobal(MainImage->viewPoint(QPoint(X, Y))));
 }
 
 void TForm1::tellUser(const QString &text)
@@ -447,6 +466,26 @@ void TForm1::SaveModelAsClick()
 void TForm1::OpenServerClick()
 {
     m_files.openServer(this);
+}
+
+void TForm1::ZoomInClick()
+{
+    MainImage->zoomIn();
+}
+
+void TForm1::ZoomOutClick()
+{
+    MainImage->zoomOut();
+}
+
+void TForm1::ZoomResetClick()
+{
+    MainImage->setZoom(100);
+}
+
+void TForm1::ZoomFitClick()
+{
+    MainImage->zoomToFit();
 }
 
 void TForm1::RecentModelClick(const QString &path)

@@ -12,6 +12,7 @@
 #include "history/modelhistory.h"
 #include "model/state.h"
 #include "platform/canvas.h"
+#include "platform/canvasscrollbars.h"
 #include "platform/canvasview.h"
 #include "platform/database.h"
 #include "platform/memo.h"
@@ -51,6 +52,7 @@ public:
 
     // Controls, in the order of the form.
     platform::CanvasView *MainImage; // the diagram canvas
+    platform::CanvasScrollBars *m_scrollBars; // over the shown part of MainImage
     QPushButton *Button1;            // "New Process"
     QPushButton *Button2;            // "New Object"
     QPushButton *Button3;            // "Upper Level"
@@ -86,6 +88,11 @@ public:
     QAction *SaveModelAs; // "Сохранить как…", also Ctrl+Shift+S
     QMenu *RecentMenu;    // "Недавние модели"
     QAction *OpenServer;  // "Открыть модель на сервере…"
+    QAction *ZoomShown;   // "Масштаб: 100 %", greyed: what the view shows
+    QAction *ZoomIn;      // "Увеличить", Ctrl++
+    QAction *ZoomOut;     // "Уменьшить", Ctrl+-
+    QAction *ZoomReset;   // "100 %", Ctrl+0
+    QAction *ZoomFit;     // "Вписать"
     QAction *ExportLevel; // "Экспорт уровня…"
     QAction *PrintLevel;  // "Печать…", also Ctrl+P
     // Keys of the window that no control shows.
@@ -121,6 +128,10 @@ public:
     void NewModelClick();      // "Новая модель"
     void SaveModelAsClick();   // "Сохранить как…"
     void OpenServerClick();    // "Открыть модель на сервере…"
+    void ZoomInClick();        // "Увеличить"
+    void ZoomOutClick();       // "Уменьшить"
+    void ZoomResetClick();     // "100 %"
+    void ZoomFitClick();       // "Вписать"
     void RecentModelClick(const QString &path);
     void DeleteKeyPress();     // Delete
     void RenameKeyPress();     // F2

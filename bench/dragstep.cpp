@@ -4,8 +4,10 @@
 #include "draw/geometry.h"
 #include "draw/surface.h"
 #include "platform/canvas.h"
+#include "platform/canvasview.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QImage>
 
 #include <algorithm>
 #include <chrono>
@@ -32,32 +34,46 @@ public:
 } // namespace
 
 // One drag step on a full level: erase the level, move one element, paint
-// the level, as every pointer move of a drag does.
+// the level, as every pointer move of a drag does; then the view shows the
+// part of the canvas in the window's described size, at 100 % and 200 %.
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     auto level = MakeFullLevel();
     platform::Canvas canvas;
-
     CharacterCounter counter;
     DrawLevel(counter, *level, Normal);
     std::printf("level: 256 processes, 256 arches, %lld characters\n", counter.characters);
 
     body &dragged = *level->ElementSlots[7].Element;
     DrawLevel(canvas, *level, Normal);
-    const int steps = 300;
-    std::vector<double> ms;
-    ms.reserve(steps);
-    for (int i = 0; i < steps; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        DrawLevel(canvas, *level, Erase);
-        MoveTo(dragged, 100 + i % 400, 100 + (i * 3) % 400);
-        DrawLevel(canvas, *level, Normal);
-        const auto end = std::chrono::steady_clock::now();
-        ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("drag step min: %.2f ms, max: %.2f ms\n", ms.front(), ms.back());
-    std::printf("drag step median: %.2f ms\n", ms[ms.size() / 2]);
+    platform::CanvasView view(canvas);
+    view.resize(778, 475);
+    QImage shown(view.size(), QImage::Format_RGB32);
+
+    const auto measure = [&](int zoom) {
+        view.setZoom(zoom);
+        // Scrolled to the dragged element, as a user who zoomed in to it.
+        view.setOffset(view.viewPoint(QPoint(100, 100)) + view.offset() - QPoint(50, 50));
+        const int steps = 300;
+        std::vector<double> ms;
+        ms.reserve(steps);
+        for (int i = 0; i < steps; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            DrawLevel(canvas, *level, Erase);
+            MoveTo(dragged, 100 + i % 400, 100 + (i * 3) % 400);
+            DrawLevel(canvas, *level, Normal);
+            canvas.takeDirty();
+            view.render(&shown);
+            const auto end = std::chrono::steady_clock::now();
+            ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        }
+        std::sort(ms.begin(), ms.end());
+        std::printf("at %d %%: drag step min: %.2f ms, max: %.2f ms\n", zoom, ms.front(), ms.back());
+        return ms[ms.size() / 2];
+    };
+    const double full = measure(100);
+    const double enlarged = measure(200);
+    std::printf("drag step median: %.2f ms, at 200 %%: %.2f ms\n", full, enlarged);
     return 0;
 }

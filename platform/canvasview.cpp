@@ -3,8 +3,13 @@
 #include "platform/canvas.h"
 #include "platform/handler.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -22,6 +27,13 @@ MouseButton buttonOf(Qt::MouseButton b)
     }
 }
 
+// Floor division, so that a view pixel left of or above the canvas is not
+// taken for its first column or row.
+int floorDiv(qint64 a, qint64 b)
+{
+    return int(a >= 0 ? a / b : -((-a + b - 1) / b));
+}
+
 } // namespace
 
 CanvasView::CanvasView(Canvas &canvas, QWidget *parent)
@@ -36,42 +48,184 @@ CanvasView::~CanvasView()
     removeAfterHandlerHook(m_hook);
 }
 
+const QList<int> &CanvasView::zoomSteps()
+{
+    static const QList<int> steps{25, 33, 50, 67, 100, 150, 200, 300, 400};
+    return steps;
+}
+
 void CanvasView::syncCanvas()
 {
     const QRect changed = m_canvas.takeDirty();
     if (!changed.isEmpty())
-        update(changed);
+        update(viewRect(changed));
+}
+
+QSize CanvasView::scaledSize() const
+{
+    return {int(qint64(m_canvas.width()) * m_zoom / 100), int(qint64(m_canvas.height()) * m_zoom / 100)};
+}
+
+QRect CanvasView::viewRect(const QRect &r) const
+{
+    // Rounded outwards: a canvas pixel covers a part of a view pixel at
+    // most zooms.
+    const int left = floorDiv(qint64(r.left()) * m_zoom, 100);
+    const int top = floorDiv(qint64(r.top()) * m_zoom, 100);
+    const int right = floorDiv(qint64(r.right() + 1) * m_zoom + 99, 100);
+    const int bottom = floorDiv(qint64(r.bottom() + 1) * m_zoom + 99, 100);
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).translated(-m_offset);
+}
+
+QPoint CanvasView::viewPoint(QPoint p) const
+{
+    return QPoint(floorDiv(qint64(p.x()) * m_zoom, 100), floorDiv(qint64(p.y()) * m_zoom, 100)) - m_offset;
+}
+
+QPoint CanvasView::canvasPoint(QPoint p) const
+{
+    const QPoint scaled = p + m_offset;
+    return {floorDiv(qint64(scaled.x()) * 100, m_zoom), floorDiv(qint64(scaled.y()) * 100, m_zoom)};
+}
+
+QPoint CanvasView::clamped(QPoint offset) const
+{
+    const QSize shown = m_shown.isValid() ? m_shown : size();
+    const QSize scaled = scaledSize();
+    return {std::clamp(offset.x(), 0, std::max(0, scaled.width() - shown.width())),
+        std::clamp(offset.y(), 0, std::max(0, scaled.height() - shown.height()))};
+}
+
+void CanvasView::setOffset(QPoint offset)
+{
+    offset = clamped(offset);
+    if (offset == m_offset)
+        return;
+    m_offset = offset;
+    update();
+    emit viewChanged();
+}
+
+void CanvasView::setShownSize(QSize size)
+{
+    m_shown = size;
+    setOffset(m_offset);
+}
+
+void CanvasView::setZoom(int percent, QPoint at)
+{
+    const QList<int> &steps = zoomSteps();
+    percent = std::clamp(percent, steps.front(), steps.back());
+    if (percent == m_zoom)
+        return;
+    // The canvas point under at stays under it.
+    const QPointF canvasAt = QPointF(at + m_offset) * 100.0 / m_zoom;
+    m_zoom = percent;
+    const QPoint wanted = (canvasAt * m_zoom / 100.0).toPoint() - at;
+    m_offset = clamped(wanted);
+    update();
+    emit viewChanged();
+}
+
+void CanvasView::setZoom(int percent)
+{
+    setZoom(percent, QPoint(0, 0));
+}
+
+void CanvasView::zoomIn()
+{
+    const QList<int> &steps = zoomSteps();
+    const auto next = std::upper_bound(steps.begin(), steps.end(), m_zoom);
+    if (next != steps.end())
+        setZoom(*next);
+}
+
+void CanvasView::zoomOut()
+{
+    const QList<int> &steps = zoomSteps();
+    const auto below = std::lower_bound(steps.begin(), steps.end(), m_zoom);
+    if (below != steps.begin())
+        setZoom(*(below - 1));
+}
+
+void CanvasView::zoomToFit()
+{
+    const QSize shown = m_shown.isValid() ? m_shown : size();
+    const int fit = std::min(qint64(shown.width()) * 100 / m_canvas.width(), qint64(shown.height()) * 100 / m_canvas.height());
+    int step = zoomSteps().front();
+    for (int s : zoomSteps())
+        if (s <= fit)
+            step = s;
+    setZoom(step);
 }
 
 void CanvasView::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     const QRect r = event->rect();
-    const QRect onCanvas = r & m_canvas.image().rect();
-    if (!onCanvas.isEmpty())
-        p.drawImage(onCanvas.topLeft(), m_canvas.image(), onCanvas);
+    const QRect image = QRect(QPoint(0, 0), scaledSize()).translated(-m_offset);
+    const QRect onCanvas = r & image;
+    if (!onCanvas.isEmpty()) {
+        if (m_zoom == 100) {
+            p.drawImage(onCanvas.topLeft(), m_canvas.image(), onCanvas.translated(m_offset));
+        } else {
+            // Nearest pixels when enlarged, so that every canvas pixel shows
+            // as a crisp square; smoothed when reduced, so that thin lines
+            // do not vanish.
+            p.setRenderHint(QPainter::SmoothPixmapTransform, m_zoom < 100);
+            p.setClipRect(onCanvas);
+            p.translate(-m_offset);
+            p.scale(m_zoom / 100.0, m_zoom / 100.0);
+            const QRect source = QRect(canvasPoint(onCanvas.topLeft()), canvasPoint(onCanvas.bottomRight()))
+                                     .adjusted(-1, -1, 1, 1)
+                                     .intersected(m_canvas.image().rect());
+            p.drawImage(source.topLeft(), m_canvas.image(), source);
+            p.resetTransform();
+            p.setClipping(false);
+        }
+    }
     // Whatever lies beyond the bitmap shows the window colour.
-    const QRegion rest = QRegion(r).subtracted(QRegion(m_canvas.image().rect()));
+    const QRegion rest = QRegion(r).subtracted(QRegion(image));
     for (const QRect &part : rest)
         p.fillRect(part, palette().window());
 }
 
 void CanvasView::mousePressEvent(QMouseEvent *event)
 {
-    const QPoint pos = event->position().toPoint();
+    const QPoint pos = canvasPoint(event->position().toPoint());
     emit mouseDown(buttonOf(event->button()), pos.x(), pos.y());
 }
 
 void CanvasView::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPoint pos = event->position().toPoint();
+    const QPoint pos = canvasPoint(event->position().toPoint());
     emit mouseMove(pos.x(), pos.y());
 }
 
 void CanvasView::mouseReleaseEvent(QMouseEvent *event)
 {
-    const QPoint pos = event->position().toPoint();
+    const QPoint pos = canvasPoint(event->position().toPoint());
     emit mouseUp(buttonOf(event->button()), pos.x(), pos.y());
+}
+
+void CanvasView::wheelEvent(QWheelEvent *event)
+{
+    const QPoint delta = event->angleDelta();
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (delta.y() > 0)
+            setZoom(*std::upper_bound(zoomSteps().begin(), zoomSteps().end() - 1, m_zoom), event->position().toPoint());
+        else if (delta.y() < 0)
+            setZoom(*(std::lower_bound(zoomSteps().begin() + 1, zoomSteps().end(), m_zoom) - 1),
+                event->position().toPoint());
+        event->accept();
+        return;
+    }
+    // A notch scrolls as many lines as the desktop says, 20 pixels a line.
+    const int step = QApplication::wheelScrollLines() * 20;
+    const bool sideways = (event->modifiers() & Qt::ShiftModifier) || delta.x() != 0;
+    const int amount = -(sideways && delta.x() != 0 ? delta.x() : delta.y()) * step / 120;
+    setOffset(m_offset + (sideways ? QPoint(amount, 0) : QPoint(0, amount)));
+    event->accept();
 }
 
 } // namespace platform

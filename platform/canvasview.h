@@ -8,8 +8,10 @@ namespace platform {
 
 class Canvas;
 
-// Shows a canvas unscaled from its top-left corner and hands pointer events
-// on in canvas coordinates. Repaints what changed after every handler.
+// Shows a canvas from a scroll offset at a zoom, and hands pointer events on
+// in canvas coordinates. At offset (0, 0) and 100 % it shows the bitmap
+// unscaled from its top-left corner. Repaints what changed after every
+// handler. The canvas itself is never scaled: only its display is.
 class CanvasView : public QWidget
 {
     Q_OBJECT
@@ -20,20 +22,58 @@ public:
     // Schedules a repaint of the part of the canvas changed since last time.
     void syncCanvas();
 
+    // The zoom steps, in per cent.
+    static const QList<int> &zoomSteps();
+    int zoom() const { return m_zoom; }
+    // Sets the zoom (clamped to the steps' range), keeping the canvas
+    // point under the view point at still where it can.
+    void setZoom(int percent, QPoint at);
+    void setZoom(int percent);
+    void zoomIn();
+    void zoomOut();
+    // The largest step that shows the whole canvas in the shown part.
+    void zoomToFit();
+
+    // The view pixel shown at the view's top-left corner.
+    QPoint offset() const { return m_offset; }
+    // Scrolls, clamped to what keeps the canvas filling the shown part.
+    void setOffset(QPoint offset);
+    // The size of the part of the view that shows the canvas: the scroll
+    // bars lie over the rest.
+    void setShownSize(QSize size);
+    QSize shownSize() const { return m_shown; }
+    // The canvas at the current zoom, in view pixels.
+    QSize scaledSize() const;
+
+    // Where a canvas point is shown in the view, and the canvas point a
+    // view point shows.
+    QPoint viewPoint(QPoint canvasPoint) const;
+    QPoint canvasPoint(QPoint viewPoint) const;
+
 signals:
     void mouseDown(platform::MouseButton button, int x, int y);
     void mouseMove(int x, int y);
     void mouseUp(platform::MouseButton button, int x, int y);
+    // The offset or the zoom changed.
+    void viewChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
+    // The view rectangle a canvas rectangle covers.
+    QRect viewRect(const QRect &canvasRect) const;
+    QPoint clamped(QPoint offset) const;
+
     Canvas &m_canvas;
     int m_hook;
+    int m_zoom = 100;
+    QPoint m_offset;
+    QSize m_shown;
 };
 
 } // namespace platform

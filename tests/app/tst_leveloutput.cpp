@@ -96,7 +96,7 @@ private slots:
     void theMenuHoldsUndoRedoFilesExportAndPrint()
     {
         const QList<QAction *> items = Form1->PopupCanvas->actions();
-        QCOMPARE(items.size(), 10);
+        QCOMPARE(items.size(), 16);
         QCOMPARE(items[0], Form1->UndoChange);
         QCOMPARE(items[1], Form1->RedoChange);
         QVERIFY(items[2]->isSeparator());
@@ -106,8 +106,16 @@ private slots:
         QCOMPARE(items[6], Form1->OpenServer);
         QCOMPARE(Form1->OpenServer->text(), QStringLiteral("Открыть модель на сервере…"));
         QVERIFY(items[7]->isSeparator());
-        QCOMPARE(items[8], Form1->ExportLevel);
-        QCOMPARE(items[9], Form1->PrintLevel);
+        QCOMPARE(items[8], Form1->ZoomShown);
+        QCOMPARE(Form1->ZoomShown->isEnabled(), false);
+        QCOMPARE(items[9], Form1->ZoomIn);
+        QCOMPARE(items[10], Form1->ZoomOut);
+        QCOMPARE(items[11], Form1->ZoomReset);
+        QCOMPARE(items[12], Form1->ZoomFit);
+        QCOMPARE(Form1->ZoomFit->text(), QStringLiteral("Вписать"));
+        QVERIFY(items[13]->isSeparator());
+        QCOMPARE(items[14], Form1->ExportLevel);
+        QCOMPARE(items[15], Form1->PrintLevel);
         QCOMPARE(Form1->ExportLevel->text(), QStringLiteral("Экспорт уровня…"));
         QCOMPARE(Form1->PrintLevel->text(), QStringLiteral("Печать…"));
         QCOMPARE(Form1->PrintLevel->shortcut(), QKeySequence(QKeySequence::Print));
