@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace platform {
 
 CanvasScrollBars::CanvasScrollBars(CanvasView &view, QWidget *window)
@@ -56,14 +58,17 @@ void CanvasScrollBars::layOut()
     const QSignalBlocker v(Vertical);
     Horizontal->setVisible(wide);
     Vertical->setVisible(tall);
+    // Along the canvas: where it is narrower than the window, the bar
+    // stays beside it.
+    const QSize along(std::min(visible.width(), scaled.width()), std::min(visible.height(), scaled.height()));
     if (wide) {
-        Horizontal->setGeometry(shown.left(), shown.top() + visible.height(), visible.width(), thickness);
+        Horizontal->setGeometry(shown.left(), shown.top() + along.height(), along.width(), thickness);
         Horizontal->setRange(0, scaled.width() - visible.width());
         Horizontal->setPageStep(visible.width());
         Horizontal->raise();
     }
     if (tall) {
-        Vertical->setGeometry(shown.left() + visible.width(), shown.top(), thickness, visible.height());
+        Vertical->setGeometry(shown.left() + along.width(), shown.top(), thickness, along.height());
         Vertical->setRange(0, scaled.height() - visible.height());
         Vertical->setPageStep(visible.height());
         Vertical->raise();
