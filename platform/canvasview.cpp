@@ -210,6 +210,12 @@ void CanvasView::mouseReleaseEvent(QMouseEvent *event)
 
 void CanvasView::wheelEvent(QWheelEvent *event)
 {
+    // A view with no scroll bars of its own (one inside a scroll area)
+    // leaves the wheel to what holds it.
+    if (!m_shown.isValid()) {
+        event->ignore();
+        return;
+    }
     const QPoint delta = event->angleDelta();
     if (event->modifiers() & Qt::ControlModifier) {
         if (delta.y() > 0)

@@ -39,7 +39,8 @@ public:
     // Scrolls, clamped to what keeps the canvas filling the shown part.
     void setOffset(QPoint offset);
     // The size of the part of the view that shows the canvas: the scroll
-    // bars lie over the rest.
+    // bars lie over the rest. Until it is set, the wheel is left to the
+    // view's parent.
     void setShownSize(QSize size);
     QSize shownSize() const { return m_shown; }
     // The canvas at the current zoom, in view pixels.

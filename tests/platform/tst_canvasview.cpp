@@ -143,6 +143,7 @@ private slots:
         Canvas canvas;
         CanvasView view(canvas);
         view.resize(300, 200);
+        view.setShownSize(view.size());
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         const int notch = QApplication::wheelScrollLines() * 20;
@@ -164,6 +165,16 @@ private slots:
         wheel(QPoint(0, -120), Qt::ControlModifier);
         wheel(QPoint(0, -120), Qt::ControlModifier);
         QCOMPARE(view.zoom(), 67);
+
+        // With no bars of its own (inside a scroll area) it leaves the
+        // wheel to its parent.
+        CanvasView inner(canvas);
+        inner.resize(300, 200);
+        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&inner, &event);
+        QVERIFY(!event.isAccepted());
+        QCOMPARE(inner.offset(), QPoint(0, 0));
     }
 
     void zoomLimits()
