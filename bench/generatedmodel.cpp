@@ -396,9 +396,9 @@ void CreateDesignedTables(platform::Connection &connection, const list &root)
                 const body &e = *slot.Element;
                 QStringList columns;
                 for (int f = 0; f < e.FieldCount; ++f)
-                    columns << platform::quoteIdentifier(e.FieldNames[f]) + QLatin1Char(' ')
+                    columns << connection.quoteName(e.FieldNames[f]) + QLatin1Char(' ')
                             + (e.FieldTypes[f].isEmpty() ? QStringLiteral("varchar(255)") : e.FieldTypes[f]);
-                query.SQL = QStringList{QStringLiteral("Create Table ") + platform::quoteIdentifier(e.TableName)
+                query.SQL = QStringList{QStringLiteral("Create Table ") + connection.quoteName(e.TableName)
                     + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')')};
                 query.clearParameters();
                 query.ExecSQL();

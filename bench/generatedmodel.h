@@ -65,7 +65,7 @@ QString FingerprintDigest(const QString &fingerprint);
 
 // Creates in the open database the designed table of every object of the
 // model that has one, with its fields and their types, so that a load finds
-// the column names. Identifiers go through platform::quoteIdentifier.
+// the column names. Identifiers are quoted as the connection's engine quotes them.
 void CreateDesignedTables(platform::Connection &connection, const list &root);
 
 // A new model database at path (CreateModelDatabase) that also holds the

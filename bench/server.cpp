@@ -38,32 +38,6 @@ template <typename F> void forEachLevel(list &level, F &&f)
             forEachLevel(*slot.Element->Child, f);
 }
 
-QString serverQuoted(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
-
-// The designed tables as the designer makes them on a server: names in
-// double quotes, which the server takes where it refuses brackets.
-QString designedTables(list &root)
-{
-    QStringList creates;
-    forEachLevel(root, [&](list &level) {
-        for (const ElementSlot &slot : level.ElementSlots) {
-            if (!slot.Used || slot.Element->TableMade != 1)
-                continue;
-            const body &e = *slot.Element;
-            QStringList columns;
-            for (int f = 0; f < e.FieldCount; ++f)
-                columns << serverQuoted(e.FieldNames[f]) + QLatin1Char(' ')
-                        + (e.FieldTypes[f].isEmpty() ? QStringLiteral("varchar(255)") : e.FieldTypes[f]);
-            creates << QStringLiteral("create table %1 (%2)")
-                           .arg(serverQuoted(e.TableName), columns.join(QStringLiteral(", ")));
-        }
-    });
-    return creates.join(QStringLiteral("; "));
-}
-
 // A new database on the server with the model tables and the model's
 // designed tables.
 QString newModelDatabase(PrivateServer &server, const QString &name, list &root)
@@ -73,10 +47,10 @@ QString newModelDatabase(PrivateServer &server, const QString &name, list &root)
         throw platform::Error(QStringLiteral("cannot make the database %1: %2").arg(name, failure));
     const QString url = server.url(name);
     CreateModelDatabase(url);
-    bool ok = false;
-    const QString out = server.psql(name, designedTables(root), &ok);
-    if (!ok)
-        throw platform::Error(QStringLiteral("cannot make the designed tables: ") + out);
+    platform::Connection connection;
+    connection.setConnectionString(platform::Connection::connectionStringFor(url));
+    connection.Open();
+    CreateDesignedTables(connection, root);
     return url;
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/forms.h"
 #include "app/recentservers.h"
+#include "app/usersettings.h"
 #include "dbdesign/Unit6.h"
 #include "platform/canvas.h"
 #include "recovery/recoveryfolder.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QtTest>
 
 namespace {
@@ -67,8 +67,7 @@ private slots:
     void init()
     {
         f.setUp();
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("procmodeler"), QStringLiteral("procmodeler"))
-            .clear();
+        UserSettings().clear();
         m_url = newModel(QStringLiteral("P O | 1>0"));
     }
 
@@ -351,9 +350,7 @@ private:
 
     static QByteArray settingsText()
     {
-        QFile file(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("procmodeler"),
-                             QStringLiteral("procmodeler"))
-                       .fileName());
+        QFile file(UserSettings().fileName());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
