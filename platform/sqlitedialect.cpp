@@ -200,9 +200,9 @@ QString SqliteDialect::failure(const QSqlError &e, const QString &shownPath) con
                               "again, or %2 onto another disk.")
             .arg(shownPath, elsewhere);
     case ReadOnly:
-        return QStringLiteral("Cannot write %1: the file or its folder is read-only. Ask for write access to it, or "
-                              "%2 into a folder you may write.")
-            .arg(shownPath, elsewhere);
+        return QStringLiteral("Cannot write %1: the file or its folder is read-only (%2). Ask for write access to "
+                              "it, or %3 into a folder you may write.")
+            .arg(shownPath, engine, elsewhere);
     case CantOpen:
         return QStringLiteral("Cannot write %1: %2. The journal beside it cannot be made; check that its folder may "
                               "be written, or %3 elsewhere.")

@@ -234,7 +234,7 @@ private slots:
                                  .arg(SaverName());
         QTest::newRow("replaced by a file of no revision") << "renamed" << "was replaced by another program after you loaded it";
         QTest::newRow("deleted") << "deleted" << "was moved or deleted after you loaded it";
-        QTest::newRow("read-only") << "read-only" << "the file or its folder is read-only. Ask for write access";
+        QTest::newRow("read-only") << "read-only" << "the file or its folder is read-only";
     }
     void aSaveThatCannotBeWrittenSaysWhy()
     {
