@@ -6,6 +6,7 @@
 #include "platform/database.h"
 #include "platform/opendialog.h"
 #include "platform/serverlocation.h"
+#include "platform/shownpath.h"
 #include "storage/modelfile.h"
 
 bool LoadCommand::run(QWidget *dialogParent)
@@ -57,7 +58,7 @@ void LoadCommand::warnOfTablesLeftBehind()
         m_context.window.tellUser(QStringLiteral("%1 holds no model, so the model on screen stays. It lacks the "
                                                  "designed tables %2, which are in the file used before: a save "
                                                  "here keeps their names and keys but not their fields.")
-                                      .arg(m_connection.dataSource(), missing.join(QStringLiteral(", "))));
+                                      .arg(platform::ShownPath(m_connection.dataSource()), missing.join(QStringLiteral(", "))));
 }
 
 void LoadCommand::replaceModel(LoadedModel &model)

@@ -7,6 +7,7 @@
 #include "platform/seams.h"
 #include "platform/serverdialog.h"
 #include "platform/serverlocation.h"
+#include "platform/shownpath.h"
 #include "recovery/recoverykeeper.h"
 #include "recovery/recoveryoffer.h"
 #include "storage/modelfilewrite.h"
@@ -145,7 +146,7 @@ void ModelFiles::openRecent(QWidget *parent, const QString &path)
     if (!QFileInfo(path).isFile()) {
         m_recent.remove(path);
         m_context.window.tellUser(
-            QStringLiteral("%1 no longer exists, so it was taken off the recent models.").arg(QDir::toNativeSeparators(path)));
+            QStringLiteral("%1 no longer exists, so it was taken off the recent models.").arg(platform::ShownPath(path)));
         return;
     }
     if (!keepChanges(parent))

@@ -2,7 +2,10 @@
 
 #include "platform/error.h"
 #include "platform/dialect.h"
+#include "platform/serverlocation.h"
+#include "platform/shownpath.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
@@ -11,6 +14,10 @@
 #include <QSqlRecord>
 
 #include <atomic>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace platform {
 
@@ -83,6 +90,32 @@ void Connection::Open()
     dialect->open(m_name, location, {m_readOnly, m_busyTimeout, m_password});
     m_dialect = std::move(dialect);
     m_open = true;
+    // Taken once the engine holds the file open: a file renamed over it
+    // later has another inode.
+    m_identity = ServerLocation::isServerUrl(location) ? FileIdentity{} : identityOf(location);
+}
+
+Connection::FileIdentity Connection::identityOf(const QString &path)
+{
+    FileIdentity identity;
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        identity = {true, quint64(st.st_dev), quint64(st.st_ino)};
+#else
+    Q_UNUSED(path);
+#endif
+    return identity;
+}
+
+bool Connection::fileReplaced() const
+{
+    return m_open && m_identity.known && identityOf(dataSource()) != m_identity;
+}
+
+Error Connection::failure(const QSqlError &e) const
+{
+    return Error(dialect()->failure(e, ShownPath(m_shownPath.isEmpty() ? dataSource() : m_shownPath)));
 }
 
 void Connection::Close()
@@ -97,6 +130,7 @@ void Connection::Close()
     QSqlDatabase::removeDatabase(m_name);
     m_dialect.reset();
     m_open = false;
+    m_identity = {};
 }
 
 void Connection::swap(Connection &other) noexcept
@@ -108,6 +142,8 @@ void Connection::swap(Connection &other) noexcept
     std::swap(m_password, other.m_password);
     std::swap(m_readOnly, other.m_readOnly);
     std::swap(m_statements, other.m_statements);
+    std::swap(m_shownPath, other.m_shownPath);
+    std::swap(m_identity, other.m_identity);
 }
 
 void Connection::requireOpen() const
@@ -185,7 +221,7 @@ void Connection::run(const QString &statement)
 {
     QSqlQuery q(QSqlDatabase::database(m_name, false));
     if (!q.exec(statement))
-        throw Error(engineMessage(q.lastError()));
+        throw failure(q.lastError());
 }
 
 void Connection::BeginTrans()
@@ -213,7 +249,7 @@ void Connection::CommitTrans()
     requireOpen();
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     if (!db.commit())
-        throw Error(engineMessage(db.lastError()));
+        throw failure(db.lastError());
 }
 
 void Connection::RollbackTrans()
@@ -221,7 +257,7 @@ void Connection::RollbackTrans()
     requireOpen();
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     if (!db.rollback())
-        throw Error(engineMessage(db.lastError()));
+        throw failure(db.lastError());
 }
 
 bool isValidIdentifier(const QString &name)
@@ -379,7 +415,7 @@ void Query::ExecSQL()
             done = q.exec(text);
         }
         if (!done)
-            throw Error(engineMessage(q.lastError()));
+            throw m_connection.failure(q.lastError());
         m_rowsAffected = q.numRowsAffected();
         return;
     }
@@ -398,7 +434,7 @@ void Query::ExecSQL()
     }
     bindParameters(s.query, s.placeholders, m_params);
     if (!s.query.exec())
-        throw Error(engineMessage(s.query.lastError()));
+        throw m_connection.failure(s.query.lastError());
     m_rowsAffected = s.query.numRowsAffected();
     // Done with: the engine must not hold the statement open.
     s.query.finish();
@@ -415,7 +451,7 @@ void Query::Stream(const std::function<void(const Row &row)> &take)
     QSqlQuery q = preparedOnce(m_connection.sqlName(), begin().first, m_params);
     q.setForwardOnly(true);
     if (!q.exec())
-        throw Error(engineMessage(q.lastError()));
+        throw m_connection.failure(q.lastError());
     m_columns = q.record().count();
     Row row(m_columns);
     while (q.next()) {
@@ -426,9 +462,9 @@ void Query::Stream(const std::function<void(const Row &row)> &take)
     // next() answers false at the end of the rows and when the engine
     // stops with an error; only the error says which.
     if (q.lastError().isValid()) {
-        const QString message = engineMessage(q.lastError());
+        const Error error = m_connection.failure(q.lastError());
         Close();
-        throw Error(message);
+        throw error;
     }
     m_row = 0;
 }

@@ -9,9 +9,12 @@
 #include <memory>
 #include <vector>
 
+class QSqlError;
+
 namespace platform {
 
 class Dialect;
+class Error;
 
 // The model database connection. It keeps the classic connection string and
 // opens what its data source names: an SQLite file, or a database on a
@@ -48,6 +51,16 @@ public:
     // refused as locked.
     void setBusyTimeout(int milliseconds) { m_busyTimeout = milliseconds; }
     bool Connected() const { return m_open; }
+    // How its messages name the database: a connection on a temporary file
+    // names the file the user chose. The data source when empty.
+    void setShownPath(const QString &path) { m_shownPath = path; }
+    // Whether the path no longer names the file this connection opened:
+    // another program renamed a file over it, or moved or deleted it. A
+    // write would go into a file nobody finds again. Never for a server.
+    bool fileReplaced() const;
+    // The error of a failed statement as the user reads it: the engine's
+    // text, or the cause and what to do, naming the database.
+    Error failure(const QSqlError &e) const;
 
     // Exchanges the databases of two connections, so that a file opened and
     // read on a spare connection takes the place of the one in use; queries
@@ -101,6 +114,17 @@ private:
     bool m_readOnly = false;
     int m_busyTimeout = 5000;
     std::unique_ptr<std::map<QString, Statement>> m_statements;
+    QString m_shownPath;
+    // The device and inode of the file opened; none for a server.
+    struct FileIdentity
+    {
+        bool known = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const FileIdentity &) const = default;
+    };
+    static FileIdentity identityOf(const QString &path);
+    FileIdentity m_identity;
 };
 
 // Whether a user-given name may name a table or a column: 1 to 64

@@ -23,6 +23,11 @@ void Dialect::insertInBulk(const QSqlDatabase &, const QString &table, const QSt
     throw Error(QStringLiteral("Rows cannot be inserted into %1 in bulk here.").arg(table));
 }
 
+QString Dialect::failure(const QSqlError &e, const QString &) const
+{
+    return engineMessage(e);
+}
+
 QString engineMessage(const QSqlError &e)
 {
     return e.databaseText().isEmpty() ? e.text() : e.databaseText();

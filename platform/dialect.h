@@ -79,6 +79,10 @@ public:
     // The longest name the engine keeps whole, in UTF-8 bytes; 0 when the
     // common rule alone limits names.
     virtual int longestName() const = 0;
+    // Why a statement failed, for a user who must act on it: the engine's
+    // text, or where the engine tells the cause (a full disk, a file that
+    // may not be written) a sentence naming the file as shown and what to do.
+    virtual QString failure(const QSqlError &e, const QString &shownPath) const;
 };
 
 // The dialect of a location: a postgresql:// URL or a file path.

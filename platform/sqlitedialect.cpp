@@ -1,6 +1,7 @@
 #include "platform/sqlitedialect.h"
 
 #include "platform/error.h"
+#include "platform/shownpath.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -54,12 +55,24 @@ int resultCode(const QSqlError &e)
     return ok ? code : -1;
 }
 
+// The engine's primary result codes that a message tells apart, and the
+// extended ones (primary | n << 8).
+enum {
+    Busy = 5, Locked = 6, ReadOnly = 8, IoError = 10, Corrupt = 11, Full = 13, CantOpen = 14, NotADatabase = 26
+};
+enum {
+    ReadOnlyRollback = ReadOnly | 3 << 8,
+    ReadOnlyMoved = ReadOnly | 4 << 8,
+    ReadOnlyDirectory = ReadOnly | 6 << 8,
+    IoErrorRead = IoError | 1 << 8,
+    IoErrorShortRead = IoError | 2 << 8,
+};
+
 // Why a file could not be opened or its schema read: the classic text
 // where the file is no database, otherwise what the engine says.
-QString openFailure(const QString &path, const QSqlError &e)
+QString openFailure(const QString &file, const QSqlError &e)
 {
-    enum { Busy = 5, Locked = 6, ReadOnly = 8, Corrupt = 11, NotADatabase = 26 };
-    enum { ReadOnlyRollback = ReadOnly | 3 << 8, ReadOnlyDirectory = ReadOnly | 6 << 8 };
+    const QString path = ShownPath(file);
     const QString engine = engineMessage(e);
     const int code = resultCode(e);
     if (code == ReadOnlyRollback)
@@ -150,12 +163,12 @@ void SqliteDialect::open(const QString &name, const QString &path, const OpenSet
     if (path.isEmpty())
         throw Error(QStringLiteral("Could not find file ''."));
     if (!QFileInfo(path).isFile())
-        throw Error(QStringLiteral("Could not find file '%1'.").arg(path));
+        throw Error(QStringLiteral("Could not find file '%1'.").arg(ShownPath(path)));
     const Header header = readHeader(path);
     if (!header.readable)
-        throw Error(QStringLiteral("Cannot open '%1': %2.").arg(path, header.error));
+        throw Error(QStringLiteral("Cannot open '%1': %2.").arg(ShownPath(path), header.error));
     if (!header.database)
-        throw Error(QStringLiteral("Unrecognized database format '%1'.").arg(path));
+        throw Error(QStringLiteral("Unrecognized database format '%1'.").arg(ShownPath(path)));
 
     // A connection that can only read cannot end the write-ahead log when
     // it is the last to close, and leaves -wal and -shm beside the file. A
@@ -167,6 +180,44 @@ void SqliteDialect::open(const QString &name, const QString &path, const OpenSet
         failure = attach(name, path, settings.busyTimeout, true, false);
     if (!failure.isEmpty())
         throw Error(failure);
+}
+
+QString SqliteDialect::failure(const QSqlError &e, const QString &shownPath) const
+{
+    const QString engine = engineMessage(e);
+    const QString elsewhere = QStringLiteral("save with \"Сохранить как…\"");
+    const int code = resultCode(e);
+    if (code == ReadOnlyMoved)
+        return QStringLiteral("Cannot write %1: the file was moved, replaced or deleted after it was opened, so what "
+                              "is written would reach no file. To keep your version, %2.")
+            .arg(shownPath, elsewhere);
+    if (code == IoErrorRead || code == IoErrorShortRead)
+        return QStringLiteral("Cannot read %1: the disk reported an error (%2). Check the disk that holds it.")
+            .arg(shownPath, engine);
+    switch (code & 0xff) {
+    case Full:
+        return QStringLiteral("Cannot write %1: the disk that holds it is full. Free space on that disk and save "
+                              "again, or %2 onto another disk.")
+            .arg(shownPath, elsewhere);
+    case ReadOnly:
+        return QStringLiteral("Cannot write %1: the file or its folder is read-only (%2). Ask for write access to "
+                              "it, or %3 into a folder you may write.")
+            .arg(shownPath, engine, elsewhere);
+    case CantOpen:
+        return QStringLiteral("Cannot write %1: %2. The journal beside it cannot be made; check that its folder may "
+                              "be written, or %3 elsewhere.")
+            .arg(shownPath, engine, elsewhere);
+    case IoError:
+        return QStringLiteral("Cannot write %1: the disk reported an error (%2). Check the disk that holds it, or "
+                              "%3 onto another disk.")
+            .arg(shownPath, engine, elsewhere);
+    case Busy:
+    case Locked:
+        return QStringLiteral("%1: %2. Another program is writing to it; try again when it has finished.")
+            .arg(shownPath, engine);
+    default:
+        return engine;
+    }
 }
 
 QStringList SqliteDialect::tables(const QSqlDatabase &db) const

@@ -20,6 +20,7 @@ public:
     int longestName() const override { return 0; }
     std::vector<SizeLimit> sizeLimits(const QSqlDatabase &db, const QString &insert) const override;
     bool insertsInBulk() const override { return false; }
+    QString failure(const QSqlError &e, const QString &shownPath) const override;
 };
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/error.h"
 #include "platform/newfolders.h"
 #include "platform/serverlocation.h"
+#include "platform/shownpath.h"
 #include "storage/schema.h"
 #include "storage/snapshot.h"
 
@@ -41,10 +42,8 @@ OpenedModel OpenModel(const QString &path, OpenMode mode, const TableSnapshot::T
     return opened;
 }
 
-namespace {
-
-// The tables of a model, without the Drops of a save: nothing is there yet.
-void createModelTables(platform::Connection &c)
+// Without the Drops of a save: nothing is there yet.
+void CreateModelTables(platform::Connection &c)
 {
     platform::Query q(c);
     c.BeginTrans();
@@ -63,6 +62,8 @@ void createModelTables(platform::Connection &c)
     }
 }
 
+namespace {
+
 // A database on a server is made by its owner; a model is put into one
 // that holds none yet.
 void createOnServer(const QString &url)
@@ -79,7 +80,7 @@ void createOnServer(const QString &url)
         throw platform::Error(QStringLiteral("%1 already holds the model tables %2; a new model database is never "
                                              "written over one.")
                                   .arg(url, present.join(QStringLiteral(", "))));
-    createModelTables(c);
+    CreateModelTables(c);
 }
 
 } // namespace
@@ -92,7 +93,8 @@ void CreateModelDatabase(const QString &path)
     platform::NewFolders made;
     if (!made.make(dir)) {
         made.removeEmpty();
-        throw platform::Error(QStringLiteral("Cannot create %1: the folder %2 cannot be made.").arg(path, dir));
+        throw platform::Error(QStringLiteral("Cannot create %1: the folder %2 cannot be made; choose another place.")
+                                  .arg(platform::ShownPath(path), platform::ShownPath(dir)));
     }
     QFile file(path);
     // NewOnly fails when the path exists, even if it appeared a moment ago.
@@ -102,15 +104,15 @@ void CreateModelDatabase(const QString &path)
         made.removeEmpty();
         throw platform::Error(exists ? QStringLiteral("%1 already exists; a new model database is never "
                                                       "written over a file.")
-                                           .arg(path)
-                                     : QStringLiteral("Cannot create %1: %2").arg(path, reason));
+                                           .arg(platform::ShownPath(path))
+                                     : QStringLiteral("Cannot create %1: %2").arg(platform::ShownPath(path), reason));
     }
     file.close();
     try {
         platform::Connection c;
         c.setConnectionString(platform::Connection::connectionStringFor(path));
         c.Open();
-        createModelTables(c);
+        CreateModelTables(c);
     } catch (...) {
         QFile::remove(path);
         made.removeEmpty();

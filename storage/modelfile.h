@@ -34,3 +34,7 @@ OpenedModel OpenModel(const QString &path, OpenMode mode = OpenMode::ReadWrite,
 // and the folders on its path that are missing (removed again when the
 // file cannot be made). Refuses a path that exists; never writes over a file.
 void CreateModelDatabase(const QString &path);
+
+// The three tables of a model, with no rows, in the open database that
+// has none yet.
+void CreateModelTables(platform::Connection &connection);

@@ -2,36 +2,107 @@
 
 #include "platform/database.h"
 #include "platform/error.h"
+#include "platform/shownpath.h"
 #include "storage/modelfile.h"
+#include "storage/savetemporary.h"
 #include "storage/writer.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
-// SQLite's own files beside a database, which a failed write leaves behind.
-void removeDatabaseFile(const QString &path)
+// What the new file keeps of the plain file it replaces: teammates who
+// could read or write it still can.
+struct Replaced
 {
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(path + QLatin1String(suffix));
+    bool exists = false;
+    unsigned mode = 0;
+    unsigned group = 0;
+};
+
+// Refuses, before anything is written, a target that a rename would turn
+// into a plain file or whose name the file system cannot keep.
+Replaced checkedTarget(const QString &target)
+{
+    const QFileInfo info(target);
+    const QString shown = platform::ShownPath(target);
+    const qsizetype bytes = info.fileName().toUtf8().size();
+    const qsizetype longest = SaveTemporary::longestName(info.absolutePath());
+    if (bytes > longest)
+        throw platform::Error(QStringLiteral("Cannot write %1: its name has %2 bytes and the file system keeps names of "
+                                             "at most %3; choose a shorter name.")
+                                  .arg(shown)
+                                  .arg(bytes)
+                                  .arg(longest));
+    Replaced replaced;
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::lstat(QFile::encodeName(target).constData(), &st) != 0)
+        return replaced;
+    const auto refuse = [&](const char *what) {
+        return platform::Error(
+            QStringLiteral("Will not write %1: it is %2; choose another file.").arg(shown, QLatin1String(what)));
+    };
+    if (S_ISLNK(st.st_mode))
+        throw refuse("a link, and Save As writes no file through a link");
+    if (S_ISDIR(st.st_mode))
+        throw refuse("a folder");
+    if (S_ISFIFO(st.st_mode))
+        throw refuse("a FIFO (a named pipe)");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        throw refuse("a device");
+    if (!S_ISREG(st.st_mode))
+        throw refuse("not a plain file");
+    replaced = {true, unsigned(st.st_mode & 07777), unsigned(st.st_gid)};
+#else
+    if (info.isSymLink())
+        throw platform::Error(QStringLiteral("Will not write %1: it is a link; choose another file.").arg(shown));
+    if (info.isDir())
+        throw platform::Error(QStringLiteral("Will not write %1: it is a folder; choose another file.").arg(shown));
+    replaced.exists = info.exists();
+#endif
+    return replaced;
 }
 
-void copyDatabase(const QString &from, const QString &to)
+// The group where the user may give it (else EPERM, and the file keeps the
+// user's), then the mode, which a change of group may have cut.
+void keepAccess(const QString &path, const Replaced &replaced)
+{
+#ifdef Q_OS_UNIX
+    if (!replaced.exists)
+        return;
+    const QByteArray name = QFile::encodeName(path);
+    if (::chown(name.constData(), uid_t(-1), gid_t(replaced.group)) != 0 && errno != EPERM)
+        throw platform::Error(QStringLiteral("Cannot give %1 the group of the file it replaces: %2")
+                                  .arg(platform::ShownPath(path), QString::fromLocal8Bit(std::strerror(errno))));
+    if (::chmod(name.constData(), mode_t(replaced.mode)) != 0)
+        throw platform::Error(QStringLiteral("Cannot give %1 the mode of the file it replaces: %2")
+                                  .arg(platform::ShownPath(path), QString::fromLocal8Bit(std::strerror(errno))));
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(replaced);
+#endif
+}
+
+void copyDatabase(const QString &from, const QString &to, const QString &target)
 {
     platform::Connection source;
     source.setConnectionString(platform::Connection::connectionStringFor(from));
     source.setReadOnly(true);
     source.Open();
+    // What stops the copy is nearly always the disk it is written to.
+    source.setShownPath(target);
     // One consistent copy of every table, whatever another program writes
     // meanwhile; the engine takes the empty file as its target.
     platform::Query query(source);
@@ -39,7 +110,6 @@ void copyDatabase(const QString &from, const QString &to)
     query.setParameter(QStringLiteral("target"), to);
     query.ExecSQL();
 }
-
 void addMissingTables(platform::Connection &connection, platform::Query &query, const ModelRows &rows)
 {
     const QStringList present = connection.GetTableNames();
@@ -73,49 +143,38 @@ void syncFile(const QString &path)
 
 StoredRevision WriteModelFile(const QString &target, const ModelRows &rows, const ModelFileSeed &seed)
 {
-    const QFileInfo info(target);
-    if (info.isDir())
-        throw platform::Error(QStringLiteral("Cannot write %1: it is a folder.").arg(target));
-    QTemporaryFile reserve(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    reserve.setAutoRemove(false);
-    if (!reserve.open())
-        throw platform::Error(QStringLiteral("Cannot write into %1: %2")
-                                  .arg(QDir::toNativeSeparators(info.absolutePath()), reserve.errorString()));
-    const QString temporary = reserve.fileName();
-    reserve.close();
-
-    try {
-        if (!seed.copyOf.isEmpty()) {
-            copyDatabase(seed.copyOf, temporary);
-        } else {
-            QFile::remove(temporary);
-            CreateModelDatabase(temporary);
-        }
-        StoredRevision revision;
-        {
-            platform::Connection connection;
-            connection.setConnectionString(platform::Connection::connectionStringFor(temporary));
-            connection.Open();
-            platform::Query query(connection);
-            addMissingTables(connection, query, rows);
-            connection.BeginTrans();
-            const qint64 copied = ReadRevision(connection, query).Number;
-            connection.RollbackTrans();
-            revision = ModelWriter(connection, query).save(rows, copied, [&] {
-                if (seed.alsoWrite)
-                    seed.alsoWrite(connection, query);
-            });
-        }
-        syncFile(temporary);
-        std::error_code error;
-        std::filesystem::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData(), error);
-        if (error)
-            throw platform::Error(QStringLiteral("Cannot write %1: %2")
-                                      .arg(QDir::toNativeSeparators(target), QString::fromStdString(error.message())));
-        syncFile(info.absolutePath());
-        return revision;
-    } catch (...) {
-        removeDatabaseFile(temporary);
-        throw;
+    const Replaced replaced = checkedTarget(target);
+    SaveTemporary temporary(target);
+    const QString &path = temporary.path();
+    if (!seed.copyOf.isEmpty())
+        copyDatabase(seed.copyOf, path, target);
+    StoredRevision revision;
+    {
+        platform::Connection connection;
+        connection.setConnectionString(platform::Connection::connectionStringFor(path));
+        // The user knows the file chosen, not the temporary.
+        connection.setShownPath(target);
+        connection.Open();
+        if (seed.copyOf.isEmpty())
+            CreateModelTables(connection);
+        platform::Query query(connection);
+        addMissingTables(connection, query, rows);
+        connection.BeginTrans();
+        const qint64 copied = ReadRevision(connection, query).Number;
+        connection.RollbackTrans();
+        revision = ModelWriter(connection, query).save(rows, copied, [&] {
+            if (seed.alsoWrite)
+                seed.alsoWrite(connection, query);
+        });
     }
+    keepAccess(path, replaced);
+    syncFile(path);
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData(), error);
+    if (error)
+        throw platform::Error(QStringLiteral("Cannot write %1: %2; choose another file.")
+                                  .arg(platform::ShownPath(target), QString::fromStdString(error.message())));
+    temporary.renamed();
+    syncFile(QFileInfo(target).absolutePath());
+    return revision;
 }

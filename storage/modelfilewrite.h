@@ -22,10 +22,12 @@ struct ModelFileSeed
     std::function<void(platform::Connection &, platform::Query &)> alsoWrite;
 };
 
-// Writes the model into target all or nothing: a temporary file beside it is
-// seeded, gets a column-only table for every designed table it lacks (so
-// that a load finds the fields), the rows and whatever the seed adds, and
-// only then takes target's name in one rename. A failure or a kill part way
-// leaves target as it was. Throws platform::Error; answers the revision the
-// new file holds.
+// Writes the model into target all or nothing: a temporary file beside it
+// (SaveTemporary) is seeded, gets a column-only table for every designed
+// table it lacks (so that a load finds the fields), the rows and whatever
+// the seed adds, the mode and group of the file it replaces, and only then
+// takes target's name in one rename. A failure or a kill part way leaves
+// target as it was. A link, FIFO, device or folder at target is refused
+// before anything is written. Throws platform::Error naming target; answers
+// the revision the new file holds.
 StoredRevision WriteModelFile(const QString &target, const ModelRows &rows, const ModelFileSeed &seed = {});

@@ -2,11 +2,15 @@
 
 #include "platform/database.h"
 #include "platform/error.h"
+#include "platform/shownpath.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QList>
 #include <QVariant>
 #include <QSysInfo>
+
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <pwd.h>
@@ -56,6 +60,48 @@ QString shownTime(const QString &savedAt)
     return at.isValid() ? at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : savedAt;
 }
 
+QString savedByAndAt(const StoredRevision &stored)
+{
+    return QStringLiteral("%1 at %2")
+        .arg(stored.SavedBy.isEmpty() ? QStringLiteral("another editor") : stored.SavedBy, shownTime(stored.SavedAt));
+}
+
+// The revision of the file that now bears the path, as far as it tells.
+std::optional<StoredRevision> revisionAt(const QString &path)
+{
+    try {
+        platform::Connection now;
+        now.setConnectionString(platform::Connection::connectionStringFor(path));
+        now.setReadOnly(true);
+        now.Open();
+        platform::Query query(now);
+        now.BeginTrans();
+        const StoredRevision stored = ReadRevision(now, query);
+        now.RollbackTrans();
+        if (stored.Number > 0)
+            return stored;
+    } catch (const platform::Error &) {
+        // Not a model file, or unreadable: it tells nothing.
+    }
+    return std::nullopt;
+}
+
+// Why a save into a file that another one took the place of is refused.
+QString replacedRefusal(const QString &path)
+{
+    const QString shown = platform::ShownPath(path);
+    const QString choice = QStringLiteral("your save was not written. Use Save As to keep your version");
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("%1 was moved or deleted after you loaded it; %2.").arg(shown, choice);
+    if (const auto stored = revisionAt(path))
+        return QStringLiteral("The file %1 was replaced after you loaded it: the model in it now was saved by %2; "
+                              "%3, or Load to see theirs.")
+            .arg(shown, savedByAndAt(*stored), choice);
+    return QStringLiteral("The file %1 was replaced by another program after you loaded it; %2, or Load to see "
+                          "what it holds now.")
+        .arg(shown, choice);
+}
+
 } // namespace
 
 StoredRevision ReadRevision(platform::Connection &connection, platform::Query &query)
@@ -74,6 +120,9 @@ StoredRevision ReadRevision(platform::Connection &connection, platform::Query &q
 
 StoredRevision MoveRevisionOn(platform::Connection &connection, platform::Query &query, qint64 loaded)
 {
+    // Written into, a file renamed over or deleted would keep nothing.
+    if (connection.fileReplaced())
+        throw platform::Error(replacedRefusal(connection.dataSource()));
     // Made at a file's first save; "if not exists" for a second editor
     // saving a moment later.
     if (connection.GetFieldNames(RevisionTable()).isEmpty())
@@ -95,10 +144,9 @@ StoredRevision MoveRevisionOn(platform::Connection &connection, platform::Query 
             next);
         return next;
     }
-    throw platform::Error(QStringLiteral("The model was saved by %1 at %2 after you loaded it; your save was not "
+    throw platform::Error(QStringLiteral("The model was saved by %1 after you loaded it; your save was not "
                                          "written. Use Save As to keep your version, or Load to see theirs.")
-                              .arg(stored.SavedBy.isEmpty() ? QStringLiteral("another editor") : stored.SavedBy,
-                                  shownTime(stored.SavedAt)));
+                              .arg(savedByAndAt(stored)));
 }
 
 QString SaverName()

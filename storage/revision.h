@@ -30,7 +30,8 @@ StoredRevision ReadRevision(platform::Connection &connection, platform::Query &q
 
 // Inside a save's write transaction, before anything else is written: moves
 // the revision on from loaded, making the table at the first save. When
-// another editor saved since loaded, throws platform::Error saying who and
+// another editor saved since loaded, or another file took the connection's
+// file's name (a Save As over it), throws platform::Error saying who and
 // when, and the caller's rollback leaves the file as it was.
 StoredRevision MoveRevisionOn(platform::Connection &connection, platform::Query &query, qint64 loaded);
 

@@ -7,10 +7,13 @@
 #include "app/recentmodels.h"
 #include "edit/Unit3.h"
 #include "edit/Unit4.h"
+#include "platform/database.h"
 #include "platform/seams.h"
+#include "platform/shownpath.h"
 #include "recovery/recoveryfolder.h"
 #include "recovery/recoveryorigin.h"
 #include "storage/modelfilewrite.h"
+#include "storage/revision.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -217,6 +220,81 @@ private slots:
         QVERIFY(Form1->ADOConnection1.Connected());
         QVERIFY(Form1->isWindowModified());
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    }
+
+    // A save that cannot be written names the file and what to do; one into
+    // a file that another took the place of since it was loaded is refused
+    // as one after another editor's save is. Nothing is written.
+    void aSaveThatCannotBeWrittenSaysWhy_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("replaced by another editor's Save As")
+            << "saved as" << QStringLiteral("was replaced after you loaded it: the model in it now was saved by %1 at ")
+                                 .arg(SaverName());
+        QTest::newRow("replaced by a file of no revision") << "renamed" << "was replaced by another program after you loaded it";
+        QTest::newRow("deleted") << "deleted" << "was moved or deleted after you loaded it";
+        QTest::newRow("read-only") << "read-only" << "the file or its folder is read-only";
+    }
+    void aSaveThatCannotBeWrittenSaysWhy()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, said);
+        const QString file = savedFile(QStringLiteral("P O | 1>0"));
+        load(file);
+        f.make(Process, 500, 300);
+        if (how == QLatin1String("saved as")) {
+            WriteModelFile(file, CollectModelRows(*ModelFromText(QStringLiteral("S2 S3"))));
+        } else if (how == QLatin1String("renamed")) {
+            const QString other = savedFile(QStringLiteral("O O O"));
+            ExecOn(other, {QStringLiteral("drop table ModelRevision")});
+            QVERIFY(QFile::remove(file));
+            QVERIFY(QFile::rename(other, file));
+        } else if (how == QLatin1String("deleted")) {
+            QVERIFY(QFile::remove(file));
+        } else {
+            platform::Query query(Form1->ADOConnection1);
+            query.SQL = QStringList{QStringLiteral("pragma query_only = 1")};
+            query.ExecSQL();
+        }
+        const QStringList there = QFile::exists(file) ? ModelRowsOf(file) : QStringList{};
+
+        Form1->Button9->click();
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages[0].contains(platform::ShownPath(file)) && f.messages[0].contains(said),
+            qPrintable(f.messages[0]));
+        QVERIFY(Form1->isWindowModified());
+        if (how == QLatin1String("deleted"))
+            QVERIFY(!QFile::exists(file));
+        else
+            QCOMPARE(ModelRowsOf(file), there);
+    }
+
+    // A path of thousands of characters is shown shortened in the middle,
+    // so that no message is taller than the screen.
+    void aLongPathIsShownShort_data()
+    {
+        QTest::addColumn<bool>("saving");
+        QTest::newRow("Save As") << true;
+        QTest::newRow("Load") << false;
+    }
+    void aLongPathIsShownShort()
+    {
+        QFETCH(bool, saving);
+        QString path = m_dir.path();
+        while (path.size() < 9000)
+            path += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+        path += QStringLiteral("/model.db");
+        if (saving) {
+            f.make(Process, 500, 300);
+            f.saveChoices = {path};
+            Form1->SaveModelAs->trigger();
+        } else {
+            load(path);
+        }
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages[0].size() < 600, qPrintable(f.messages[0].left(600)));
+        QVERIFY2(f.messages[0].contains(QChar(0x2026)), qPrintable(f.messages[0]));
     }
 
     void newStartsAsAtStart()

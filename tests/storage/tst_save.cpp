@@ -2,6 +2,8 @@
 #include "storagefixture.h"
 
 #include "storage/identifiers.h"
+#include "platform/database.h"
+#include "platform/shownpath.h"
 #include "storage/modelfile.h"
 
 #include <QTemporaryDir>
@@ -240,6 +242,29 @@ private slots:
         const QString error = ErrorOf([&] { SaveModel(m_file, *root); });
         QVERIFY2(error.contains(QLatin1String("view"), Qt::CaseInsensitive), qPrintable(error));
         QCOMPARE(RowsOf(m_file, QStringLiteral("Objects")), rows);
+    }
+
+    // A disk that fills part way: the file keeps its model, and the message
+    // names it and what to do.
+    void aFullDiskNamesTheFile()
+    {
+        SaveModel(m_file, *ModelFromText(QStringLiteral("P O | 1>0")));
+        const QStringList rows = ModelRowsOf(m_file);
+        OpenedModel opened = OpenModel(m_file);
+        platform::Query query(*opened.connection);
+        // No page more than the file has.
+        query.SQL = QStringList{QStringLiteral("pragma max_page_count = 1")};
+        query.Open();
+        QString many;
+        for (int level = 0; level < 6; ++level)
+            many += QStringLiteral("P(") + QStringLiteral("O ").repeated(60) + QStringLiteral(") ");
+        auto root = ModelFromText(many);
+        const QString error = ErrorOf([&] { SaveThrough(opened, *root, opened.revision.Number); });
+        QVERIFY2(error.startsWith(QStringLiteral("Cannot write %1: the disk that holds it is full. Free space on that "
+                                                 "disk")
+                                      .arg(platform::ShownPath(m_file))),
+            qPrintable(error));
+        QCOMPARE(ModelRowsOf(m_file), rows);
     }
 
 private:
