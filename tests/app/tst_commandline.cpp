@@ -102,6 +102,7 @@ private slots:
                                                        << "\"m.db\" is one too many";
         QTest::newRow("a model beside --export") << QStringList{"--export", "m.db", "out", "n.db"}
                                                  << "\"n.db\" is one too many";
+        QTest::newRow("an empty model") << QStringList{""} << "the MODEL named is empty";
         QTest::newRow("two actions") << QStringList{"--new-database", "new.db", "--export", "m.db", "out"}
                                      << "cannot be given together";
     }
