@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/forms.h"
+#include "app/startmodel.h"
 #include "dbdesign/Unit5.h"
 #include "dbdesign/Unit6.h"
 #include "dbdesign/outline.h"
@@ -275,6 +276,11 @@ void TForm1::offerRecovery()
         if (std::optional<RestoredModel> restored = OfferRecovery(this))
             m_files.restore(*restored, m_recovery);
     });
+}
+
+void TForm1::openAtStart(const QString &model)
+{
+    platform::runHandler([&] { OpenStartModel(this, m_files, m_load, model); });
 }
 
 void TForm1::listRecentModels()

@@ -49,6 +49,9 @@ public:
     void DrawLevel(DrawMode mode);
     // At start: offers back a model an editor that ended abnormally kept.
     void offerRecovery();
+    // At start, after the offer: the model named on the command line, as
+    // "Load" would load it; a failure is shown and the editor goes on.
+    void openAtStart(const QString &model);
 
     // Controls, in the order of the form.
     platform::CanvasView *MainImage; // the diagram canvas

@@ -10,14 +10,23 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
 
 namespace {
 
-const char usage[] = "Usage: procmodeler [--new-database FILE | --export MODEL OUTDIR | --help]\n"
+const char usage[] = "Usage: procmodeler [--] [MODEL]\n"
+                     "       procmodeler --new-database FILE\n"
+                     "       procmodeler --export MODEL OUTDIR\n"
+                     "       procmodeler --help | --version\n"
                      "\n"
-                     "Without options, starts the editor of business-process models.\n"
+                     "Starts the editor of business-process models. With MODEL, a model database\n"
+                     "file or a postgresql://[user@]host[:port]/dbname URL, the editor opens it as\n"
+                     "\"Load\" does, once it has offered back a model kept after a crash; for a\n"
+                     "server that wants a password the server dialog asks for it. A MODEL that\n"
+                     "cannot be opened is named in a message and the editor starts empty.\n"
+                     "\"--\" ends the options, so that a MODEL may start with \"-\".\n"
                      "\n"
                      "Options:\n"
                      "  --new-database FILE  Make FILE a new, empty model database and exit.\n"
@@ -41,7 +50,11 @@ const char usage[] = "Usage: procmodeler [--new-database FILE | --export MODEL O
                      "                       of an earlier export that this one does not replace\n"
                      "                       are kept and counted on stderr, and so are rows of\n"
                      "                       MODEL that have no place in the model.\n"
-                     "  -h, --help           Show this help and exit.\n";
+                     "  -h, --help           Show this help and exit.\n"
+                     "  --version            Show the version and exit.\n"
+                     "\n"
+                     "Exit status: 0 on success, 1 when an option's work failed, 2 when the\n"
+                     "command line is wrong.\n";
 
 void note(const QString &message)
 {
@@ -95,38 +108,113 @@ int exportModel(int argc, char **argv, const QString &model, const QString &outD
 
 } // namespace
 
-std::optional<int> RunCommandLine(int argc, char **argv)
+namespace {
+
+// A wrong command line: what is wrong, then the usage, and no window.
+int misuse(const QString &message)
 {
+    note(message);
+    std::fputs("\n", stderr);
+    std::fputs(usage, stderr);
+    return 2;
+}
+
+int newDatabase(int argc, char **argv, const QString &file)
+{
+    // The database driver is a plugin; loading it needs an application.
+    QCoreApplication app(argc, argv);
+    try {
+        CreateModelDatabase(file);
+        const QString made = platform::ServerLocation::isServerUrl(file)
+            ? file
+            : QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+        std::printf("%s\n", made.toLocal8Bit().constData());
+    } catch (const platform::Error &e) {
+        return fail(e.message());
+    }
+    return 0;
+}
+
+} // namespace
+
+CommandLine RunCommandLine(int argc, char **argv)
+{
+    enum class Action { Edit, NewDatabase, Export };
+    Action action = Action::Edit;
+    QStringList operands; // of the action: FILE, or MODEL and OUTDIR
+    QStringList models;
+    bool optionsEnded = false;
+    bool help = false;
+    bool version = false;
+    std::optional<QString> wrong;
+    auto refuse = [&](const QString &why) {
+        if (!wrong)
+            wrong = why;
+    };
+    auto take = [&](Action a) {
+        if (action != Action::Edit)
+            refuse(QStringLiteral("--new-database and --export cannot be given together, nor twice."));
+        action = a;
+    };
+
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (arg == QLatin1String("--export")) {
-            if (i + 2 >= argc)
-                return fail(QStringLiteral("--export needs a MODEL and an OUTDIR; see --help."));
-            return exportModel(argc, argv, QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2]));
-        }
-        if (arg == QLatin1String("--new-database") || arg.startsWith(QLatin1String("--new-database="))) {
+        if (optionsEnded || arg == QLatin1String("-") || !arg.startsWith(QLatin1Char('-'))) {
+            models << arg;
+        } else if (arg == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            help = true;
+        } else if (arg == QLatin1String("--version")) {
+            version = true;
+        } else if (arg == QLatin1String("--export")) {
+            take(Action::Export);
+            if (i + 2 >= argc) {
+                refuse(QStringLiteral("--export needs a MODEL and an OUTDIR."));
+                break;
+            }
+            operands = {QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2])};
+            i += 2;
+        } else if (arg == QLatin1String("--new-database") || arg.startsWith(QLatin1String("--new-database="))) {
+            take(Action::NewDatabase);
             QString file = arg.section(QLatin1Char('='), 1);
             if (!arg.contains(QLatin1Char('=')) && i + 1 < argc)
-                file = QString::fromLocal8Bit(argv[i + 1]);
+                file = QString::fromLocal8Bit(argv[++i]);
             if (file.isEmpty())
-                return fail(QStringLiteral("--new-database needs a FILE; see --help."));
-            // The database driver is a plugin; loading it needs an application.
-            QCoreApplication app(argc, argv);
-            try {
-                CreateModelDatabase(file);
-                const QString made = platform::ServerLocation::isServerUrl(file)
-                    ? file
-                    : QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
-                std::printf("%s\n", made.toLocal8Bit().constData());
-            } catch (const platform::Error &e) {
-                return fail(e.message());
-            }
-            return 0;
+                refuse(QStringLiteral("--new-database needs a FILE."));
+            operands = {file};
+        } else {
+            refuse(QStringLiteral("unknown option %1.").arg(arg));
         }
     }
-    return std::nullopt;
+
+    if (!wrong && action != Action::Edit && !models.isEmpty())
+        refuse(QStringLiteral("%1 takes no MODEL to open; \"%2\" is one too many.")
+                   .arg(action == Action::Export ? QStringLiteral("--export") : QStringLiteral("--new-database"),
+                       models.first()));
+    if (!wrong && models.size() > 1)
+        refuse(QStringLiteral("one MODEL at a time; \"%1\" is a second one.").arg(models[1]));
+    if (!wrong && models.value(0).isEmpty() && !models.isEmpty())
+        refuse(QStringLiteral("the MODEL named is empty."));
+
+    // Help is what a user who got the command line wrong looks for.
+    if (help) {
+        std::fputs(usage, stdout);
+        return {0, {}};
+    }
+    if (wrong)
+        return {misuse(*wrong), {}};
+    if (version) {
+        std::printf("procmodeler %s\n", PROCMODELER_VERSION);
+        return {0, {}};
+    }
+    switch (action) {
+    case Action::NewDatabase:
+        return {newDatabase(argc, argv, operands[0]), {}};
+    case Action::Export:
+        return {exportModel(argc, argv, operands[0], operands[1]), {}};
+    case Action::Edit:
+        break;
+    }
+    return {std::nullopt, models.value(0)};
 }

@@ -1,8 +1,17 @@
 #pragma once
 
+#include <QString>
+
 #include <optional>
 
-// The options that run without a window: --help and --new-database FILE.
-// Answers the exit code when the arguments asked for one of them, nothing
-// when the editor is to start (the arguments then go to the window system).
-std::optional<int> RunCommandLine(int argc, char **argv);
+// What the command line asks for. The options that run without a window
+// (--help, --version, --new-database, --export) and a command line that is
+// wrong end the program with exitCode; otherwise the editor starts and
+// opens model, when one was named.
+struct CommandLine
+{
+    std::optional<int> exitCode;
+    QString model;
+};
+
+CommandLine RunCommandLine(int argc, char **argv);

@@ -47,15 +47,28 @@ void DestroyForms()
     delete std::exchange(Form1, nullptr);
 }
 
+void ShowEditor(const QString &model)
+{
+    Form1->show();
+    // A model kept after a crash first: it may be the one the user wants
+    // back, and opening the named one then asks about its changes.
+    Form1->offerRecovery();
+    if (!model.isEmpty())
+        Form1->openAtStart(model);
+}
+
 int RunApplication(int argc, char **argv)
 {
-    if (const auto code = RunCommandLine(argc, argv))
-        return *code;
-    platform::Application app(argc, argv);
+    const CommandLine command = RunCommandLine(argc, argv);
+    if (command.exitCode)
+        return *command.exitCode;
+    // The command line was read above: the window system is given none of
+    // it, so that a MODEL named like one of its options stays a MODEL.
+    int appArgc = 1;
+    platform::Application app(appArgc, argv);
     try {
         CreateForms();
-        Form1->show();
-        Form1->offerRecovery();
+        ShowEditor(command.model);
         app.exec();
     } catch (const platform::Error &e) {
         platform::seams().errorBox(e.message());

@@ -1,5 +1,7 @@
 #pragma once
 
+class QString;
+
 class TForm1;
 class TForm2;
 class TForm3;
@@ -22,6 +24,10 @@ extern TForm7 *Form7;
 void CreateForms();
 // Destroys them again (the end of the program, or of a test).
 void DestroyForms();
+
+// After CreateForms: shows the main window, offers back a model kept after
+// a crash, then opens model (a file or a server URL) when one is named.
+void ShowEditor(const QString &model);
 
 // The whole program: the command-line options that need no window, else
 // start-up, the message loop until the main window is closed, and the

@@ -1,5 +1,6 @@
 #include "app/recentmodels.h"
 
+#include "app/recentservers.h"
 #include "app/usersettings.h"
 
 #include <QFileInfo>
@@ -11,7 +12,7 @@ const QString key = QStringLiteral("recentModels");
 void store(const QStringList &files)
 {
     UserSettings s;
-    s.setValue(key, files);
+    s.setList(key, files);
 }
 
 } // namespace
@@ -19,7 +20,15 @@ void store(const QStringList &files)
 QStringList RecentModels::files() const
 {
     UserSettings s;
-    return s.value(key).toStringList().mid(0, Kept);
+    const QStringList kept = s.list(key);
+    QStringList files;
+    for (const QString &file : kept)
+        if (!RecentServers::holdsPassword(file))
+            files << file;
+    // What holds a password goes from the file too, before anything shows it.
+    if (files.size() != kept.size())
+        s.setList(key, files);
+    return files.mid(0, Kept);
 }
 
 void RecentModels::add(const QString &path)
@@ -33,7 +42,10 @@ void RecentModels::add(const QString &path)
 
 void RecentModels::remove(const QString &path)
 {
+    // The entry as it was kept, too: one edited in by hand may not be an
+    // absolute path, and would otherwise stay.
     QStringList list = files();
+    list.removeAll(path);
     list.removeAll(QFileInfo(path).absoluteFilePath());
     store(list);
 }

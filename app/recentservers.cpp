@@ -4,6 +4,11 @@
 #include "platform/error.h"
 #include "platform/serverlocation.h"
 
+#include <QDir>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
+
 namespace {
 
 const QString key = QStringLiteral("serverModels");
@@ -11,7 +16,14 @@ const QString key = QStringLiteral("serverModels");
 QStringList urls()
 {
     UserSettings s;
-    return s.value(key).toStringList().mid(0, RecentServers::Kept);
+    const QStringList kept = s.list(key);
+    QStringList urls;
+    for (const QString &url : kept)
+        if (!RecentServers::holdsPassword(url))
+            urls << url;
+    if (urls.size() != kept.size())
+        s.setList(key, urls);
+    return urls.mid(0, RecentServers::Kept);
 }
 
 } // namespace
@@ -25,6 +37,29 @@ QString RecentServers::urlOf(const platform::ServerLogin &login)
     l.user = login.user;
     l.sslMode = login.sslMode;
     return l.url();
+}
+
+bool RecentServers::holdsPassword(const QString &entry)
+{
+    static const QRegularExpression keyValue(QStringLiteral("(^|\\s)password\\s*="),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!platform::ServerLocation::isServerUrl(entry))
+        return !QDir::isAbsolutePath(entry) && keyValue.match(entry).hasMatch();
+    const qsizetype start = entry.indexOf(QLatin1String("://")) + 3;
+    qsizetype end = start;
+    while (end < entry.size() && entry[end] != QLatin1Char('/') && entry[end] != QLatin1Char('?'))
+        ++end;
+    const QString authority = entry.mid(start, end - start);
+    if (const qsizetype at = authority.lastIndexOf(QLatin1Char('@')); at >= 0 && authority.left(at).contains(QLatin1Char(':')))
+        return true;
+    const qsizetype question = entry.indexOf(QLatin1Char('?'));
+    if (question < 0)
+        return false;
+    const QUrlQuery query(entry.mid(question + 1));
+    for (const auto &[name, value] : query.queryItems(QUrl::FullyDecoded))
+        if (name.trimmed().compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 QList<platform::ServerLogin> RecentServers::logins() const
@@ -48,5 +83,5 @@ void RecentServers::add(const platform::ServerLogin &login)
     list.removeAll(url);
     list.prepend(url);
     UserSettings s;
-    s.setValue(key, list.mid(0, Kept));
+    s.setList(key, list.mid(0, Kept));
 }

@@ -18,4 +18,8 @@ public:
 
     // The location a login names, as a postgresql:// URL.
     static QString urlOf(const platform::ServerLogin &login);
+    // Whether a remembered entry holds a password: a postgresql://user:pw@
+    // URL, a password= in its query, or one in libpq's key=value form.
+    // Such an entry was never written by the editor; it is dropped unseen.
+    static bool holdsPassword(const QString &entry);
 };

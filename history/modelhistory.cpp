@@ -194,6 +194,8 @@ void ModelHistory::reset()
 {
     m_pending.reset();
     m_stack.clear();
+    // clear() leaves an empty stack as it was, unclean after forget().
+    m_stack.setClean();
     emit changed();
 }
 

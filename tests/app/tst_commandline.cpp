@@ -81,20 +81,53 @@ private slots:
         QCOMPARE(QFileInfo(file).lastModified(), modified);
     }
 
+    // A command line that is wrong says what is wrong, then how it is used,
+    // on stderr, and ends with 2 before any window: with no display, a
+    // window would have ended the program otherwise.
     void badUseIsRefused_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
         QTest::newRow("no file") << QStringList{"--new-database"} << "needs a FILE";
+        QTest::newRow("an empty file") << QStringList{"--new-database="} << "needs a FILE";
+        QTest::newRow("no outdir") << QStringList{"--export", "m.db"} << "needs a MODEL and an OUTDIR";
+        QTest::newRow("nothing to export") << QStringList{"--export"} << "needs a MODEL and an OUTDIR";
+        QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "unknown option --frobnicate";
+        QTest::newRow("unknown short option") << QStringList{"-x"} << "unknown option -x";
+        QTest::newRow("unknown option after a model") << QStringList{"m.db", "--verbose"} << "unknown option --verbose";
+        QTest::newRow("an option of the window system") << QStringList{"-platform", "xcb"} << "unknown option -platform";
+        QTest::newRow("a second model") << QStringList{"a.db", "b.db"} << "\"b.db\" is a second one";
+        QTest::newRow("a second model after --") << QStringList{"a.db", "--", "-b.db"} << "\"-b.db\" is a second one";
+        QTest::newRow("a model beside --new-database") << QStringList{"--new-database", "new.db", "m.db"}
+                                                       << "\"m.db\" is one too many";
+        QTest::newRow("a model beside --export") << QStringList{"--export", "m.db", "out", "n.db"}
+                                                 << "\"n.db\" is one too many";
+        QTest::newRow("an empty model") << QStringList{""} << "the MODEL named is empty";
+        QTest::newRow("two actions") << QStringList{"--new-database", "new.db", "--export", "m.db", "out"}
+                                     << "cannot be given together";
     }
 
     void badUseIsRefused()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
-        const Result r = run(arguments);
-        QVERIFY(r.code != 0);
-        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const Result r = run(arguments, {}, m_dir.path());
+        QCOMPARE(r.code, 2);
+        QCOMPARE(r.out, QString());
+        const QString firstLine = r.err.section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(firstLine.startsWith(QLatin1String("procmodeler: ")) && firstLine.contains(message), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QLatin1String("\nUsage: procmodeler")), qPrintable(r.err));
+        // Neither the database nor the export was made.
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+
+    void versionNamesTheProjectsVersion()
+    {
+        const Result r = run({QStringLiteral("--version")});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QStringLiteral("procmodeler " PROCMODELER_VERSION "\n"));
+        QCOMPARE(r.err, QString());
     }
 
     // The folders a new file needs are made as mkdir -p makes them, and the
@@ -404,6 +437,56 @@ private slots:
         QCOMPARE(present, all);
     }
 
+#ifdef Q_OS_UNIX
+    // A file manager runs the desktop entry's Exec line with the file for
+    // %f; a menu runs it with nothing. The program gets the file as its one
+    // MODEL after "--", once the canvas folder is made.
+    void desktopEntryPassesTheFileToOpen_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("a file") << "/home/anna/models/заказы 2026.db";
+        QTest::newRow("a name like an option") << "-x.db";
+        QTest::newRow("a name with quotes and a dollar") << "/tmp/\"$HOME\" `x`.db";
+        QTest::newRow("from the menu") << "";
+    }
+
+    void desktopEntryPassesTheFileToOpen()
+    {
+        QFETCH(QString, file);
+        QFile entry(QStringLiteral(PROCMODELER_DESKTOP));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QString exec;
+        for (const QString &line : QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("Exec=")))
+                exec = line.mid(5);
+        const QStringList command = desktopCommand(exec, file);
+        QVERIFY(!command.isEmpty());
+
+        // A stand-in named procmodeler that writes down its arguments.
+        const QString bin = m_dir.filePath(QStringLiteral("desktop-bin"));
+        const QString home = m_dir.filePath(QStringLiteral("desktop-home-%1").arg(QTest::currentDataTag()));
+        const QString said = m_dir.filePath(QStringLiteral("arguments"));
+        QVERIFY(QDir().mkpath(bin));
+        writeFile(bin + QStringLiteral("/procmodeler"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$ARGUMENTS\"\n");
+        QVERIFY(QFile::setPermissions(bin + QStringLiteral("/procmodeler"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QFile::remove(said);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("ARGUMENTS"), said);
+        p.setProcessEnvironment(env);
+        p.start(command.first(), command.mid(1));
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(QFileInfo(home + QStringLiteral("/video/Vexil")).isDir());
+        QStringList expected{QStringLiteral("--")};
+        if (!file.isEmpty())
+            expected << file;
+        QCOMPARE(QString::fromUtf8(contentsOf(said)), expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
+#endif
+
     void helpListsTheOptions()
     {
         const Result r = run({QStringLiteral("--help")});
@@ -411,6 +494,9 @@ private slots:
         QVERIFY(r.out.contains(QLatin1String("--new-database FILE")));
         QVERIFY(r.out.contains(QLatin1String("--export MODEL OUTDIR")));
         QVERIFY(r.out.contains(QLatin1String("--help")));
+        QVERIFY(r.out.contains(QLatin1String("--version")));
+        QVERIFY(r.out.startsWith(QLatin1String("Usage: procmodeler [--] [MODEL]\n")));
+        QCOMPARE(r.err, QString());
     }
 
 private:
@@ -424,6 +510,58 @@ private:
         QFile::remove(path);
         NewModelFile(path);
         SaveModel(path, *ModelFromText(text));
+    }
+
+    // An Exec value as a launcher reads it: the escapes of a desktop entry's
+    // text, then arguments split at spaces outside double quotes, where a
+    // backslash quotes the next character; %f is the file, or nothing.
+    static QStringList desktopCommand(const QString &value, const QString &file)
+    {
+        QString line;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            QChar c = value[i];
+            if (c == QLatin1Char('\\') && i + 1 < value.size()) {
+                c = value[++i];
+                if (c == QLatin1Char('s'))
+                    c = QLatin1Char(' ');
+            }
+            line += c;
+        }
+        QStringList arguments;
+        QString argument;
+        bool quoted = false;
+        bool started = false;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QChar c = line[i];
+            if (quoted) {
+                if (c == QLatin1Char('\\') && i + 1 < line.size())
+                    argument += line[++i];
+                else if (c == QLatin1Char('"'))
+                    quoted = false;
+                else
+                    argument += c;
+            } else if (c == QLatin1Char('"')) {
+                quoted = started = true;
+            } else if (c == QLatin1Char(' ')) {
+                if (started)
+                    arguments << argument;
+                argument.clear();
+                started = false;
+            } else {
+                argument += c;
+                started = true;
+            }
+        }
+        if (started)
+            arguments << argument;
+        QStringList command;
+        for (const QString &a : arguments) {
+            if (a != QLatin1String("%f"))
+                command << a;
+            else if (!file.isEmpty())
+                command << file;
+        }
+        return command;
     }
 
     static void writeFile(const QString &path, const QByteArray &bytes)
@@ -476,9 +614,11 @@ private:
         QString err;
     };
 
-    Result run(const QStringList &arguments, const std::function<void()> &inChild = {})
+    Result run(const QStringList &arguments, const std::function<void()> &inChild = {}, const QString &folder = {})
     {
         QProcess p;
+        if (!folder.isEmpty())
+            p.setWorkingDirectory(folder);
 #ifdef Q_OS_UNIX
         if (inChild)
             p.setChildProcessModifier(inChild);

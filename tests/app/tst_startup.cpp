@@ -1,13 +1,27 @@
 #include "../common/showntitle.h"
+#include "../edit/editfixture.h"
+#include "../server/privateserver.h"
+#include "../storage/modeltext.h"
+#include "../storage/storagefixture.h"
+
 #include "app/Unit1.h"
+#include "app/commandline.h"
 #include "app/forms.h"
+#include "app/recentmodels.h"
+#include "app/recentservers.h"
+#include "app/usersettings.h"
 #include "dbdesign/Unit5.h"
 #include "dbdesign/Unit6.h"
 #include "edit/Unit3.h"
 #include "edit/Unit4.h"
 #include "edit/Unit7.h"
 #include "platform/seams.h"
+#include "platform/shownpath.h"
+#include "recovery/recoveryfolder.h"
+#include "recovery/recoveryorigin.h"
 #include "storage/Unit2.h"
+#include "storage/modelfile.h"
+#include "storage/modelfilewrite.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,7 +32,87 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
+
+// An environment variable set for one test and put back after it.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QByteArray &value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+// The command line as main() gets it.
+CommandLine parse(const QStringList &arguments)
+{
+    QByteArrayList bytes{QByteArrayLiteral("procmodeler")};
+    for (const QString &a : arguments)
+        bytes << a.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    return RunCommandLine(int(bytes.size()), argv.data());
+}
+
+#ifdef Q_OS_UNIX
+// Opens a FIFO for writing whenever a reader has it open, so that a reader
+// that would wait for ever gets an end of file and the test goes on to
+// say that it was read.
+class FifoWatch
+{
+public:
+    explicit FifoWatch(const QString &path) : m_path(QFile::encodeName(path))
+    {
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    m_read = true;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~FifoWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool read() const { return m_read; }
+
+private:
+    QByteArray m_path;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_read{false};
+    std::thread m_thread;
+};
+#endif
 
 bool allWhite(const QImage &img)
 {
@@ -401,7 +495,343 @@ private slots:
         qputenv("PROCMODELER_CANVAS_BMP", m_bmp.toUtf8());
     }
 
+    // MODEL on the command line opens at start as "Load" would load it,
+    // into the window shown, and goes first in the recent models.
+    void opensTheModelNamedOnTheCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // MODEL stands for the file
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a file") << QStringList{"MODEL"} << "orders.db";
+        QTest::newRow("a name with spaces and Cyrillic") << QStringList{"MODEL"} << "заказы 2026.db";
+        QTest::newRow("a name like an option, after --") << QStringList{"--", "MODEL"} << "-x.db";
+        QTest::newRow("--, a name like --") << QStringList{"--", "MODEL"} << "--help";
+    }
+
+    void opensTheModelNamedOnTheCommandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, name);
+        startFixture();
+        UserSettings().clear();
+        const QString folder = m_dir.filePath(QStringLiteral("work"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = QDir(folder).filePath(name);
+        QFile::remove(file);
+        SaveModel(NewModelFile(file), *ModelFromText(QStringLiteral("P(O) O S2 | 1>0")));
+        const QString expected = DescribeModel(*OpenModel(file).model.RootLevel);
+        const QString kept = QDir::currentPath();
+        QDir::setCurrent(folder);
+        arguments.replaceInStrings(QStringLiteral("MODEL"), name);
+
+        const CommandLine command = parse(arguments);
+        QVERIFY(!command.exitCode);
+        QCOMPARE(command.model, name);
+        ShowEditor(command.model);
+        QDir::setCurrent(kept);
+
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        QVERIFY(Form1->isVisible());
+        QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А0 — ") + name);
+        QCOMPARE(DescribeModel(*Form1->RootLevel), expected);
+        QVERIFY(Form1->ADOConnection1.Connected());
+        QCOMPARE(RecentModels().files(), QStringList{file});
+    }
+
+    // A MODEL that cannot be opened is named in the usual error box, once,
+    // and the editor goes on, empty, on no file.
+    void aModelThatCannotBeOpenedLeavesTheEditorEmpty_data()
+    {
+        QTest::addColumn<QString>("model"); // FOLDER stands for the test's folder
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << "FOLDER/gone.db" << "gone.db";
+        QTest::newRow("not a database") << "FOLDER/notes.txt" << "Unrecognized database format";
+        QTest::newRow("a folder") << "FOLDER" << "Could not find file";
+        QTest::newRow("a server URL with a password") << "postgresql://anna:pw-77@localhost/sales"
+                                                      << "it holds a password";
+    }
+
+    void aModelThatCannotBeOpenedLeavesTheEditorEmpty()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, message);
+        startFixture();
+        UserSettings().clear();
+        QFile notes(m_dir.filePath(QStringLiteral("notes.txt")));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("notes, not a database\n");
+        notes.close();
+        model.replace(QStringLiteral("FOLDER"), m_dir.path());
+
+        ShowEditor(parse({model}).model);
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages[0].contains(message), qPrintable(f.messages[0]));
+        QVERIFY2(!f.messages[0].contains(QLatin1String("pw-77")), qPrintable(f.messages[0]));
+        QVERIFY(Form1->isVisible());
+        QVERIFY(!Form1->ADOConnection1.Connected());
+        QCOMPARE(ShownTitle(Form1), QStringLiteral("Диаграмма А0"));
+        QCOMPARE(DescribeModel(*Form1->RootLevel), DescribeModel(*ModelFromText(QString())));
+        QVERIFY(RecentModels().files().isEmpty());
+        // The editor works on.
+        Form1->Button1->click();
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY(Form1->isWindowModified());
+    }
+
+    // A model kept after a crash is offered first; the named model then
+    // replaces it only as the answer about its unsaved changes allows.
+    void aRestoredModelIsAskedAboutBeforeTheNamedOneOpens_data()
+    {
+        QTest::addColumn<bool>("opened"); // the restored model's changes discarded, else cancelled
+        QTest::newRow("discarded") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void aRestoredModelIsAskedAboutBeforeTheNamedOneOpens()
+    {
+        QFETCH(bool, opened);
+        startFixture();
+        const QString file = m_dir.filePath(QStringLiteral("named.db"));
+        QFile::remove(file);
+        SaveModel(NewModelFile(file), *ModelFromText(QStringLiteral("P O | 1>0")));
+        const QString copy = QDir(RecoveryFolder()).filePath(QStringLiteral("999999-1-1.db"));
+        QVERIFY(QDir().mkpath(RecoveryFolder()));
+        const auto kept = ModelFromText(QStringLiteral("S2 S3 S4"));
+        ModelFileSeed seed;
+        seed.alsoWrite = [&](platform::Connection &, platform::Query &query) {
+            WriteRecoveryOrigin(query, {QString(), 1, QDateTime::currentDateTimeUtc()});
+        };
+        WriteModelFile(copy, CollectModelRows(*kept), seed);
+        f.restoreAnswer = true;
+        f.saveAnswer = opened ? platform::SaveAnswer::Discard : platform::SaveAnswer::Cancel;
+
+        ShowEditor(parse({file}).model);
+        QCOMPARE(f.questions.size(), 2);
+        QVERIFY2(f.questions[0].startsWith(QStringLiteral("Восстановить")), qPrintable(f.questions[0]));
+        QCOMPARE(f.questions[1], QStringLiteral("Сохранить модель?"));
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        const QString named = DescribeModel(*OpenModel(file).model.RootLevel);
+        QCOMPARE(DescribeModel(*Form1->RootLevel) == named, opened);
+        QCOMPARE(Form1->RootLevel->ElementSlots[2].Used, opened ? 0 : 1); // the kept model's third switch
+        QCOMPARE(Form1->isWindowModified(), !opened);
+        QCOMPARE(ShownTitle(Form1), opened ? QStringLiteral("Диаграмма А0 — named.db") : QStringLiteral("Диаграмма А0*"));
+    }
+
+#ifdef Q_OS_UNIX
+    // A settings file that is not a plain file is never opened: the recent
+    // lists are empty, nothing is written, and the user is told once. A
+    // link to a plain file is a settings file like any other.
+    void aSettingsFileThatIsNotAPlainFileIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a link to a device") << "device";
+        QTest::newRow("a link to a plain file") << "link";
+    }
+
+    void aSettingsFileThatIsNotAPlainFileIsLeftAlone()
+    {
+        QFETCH(QString, kind);
+        const QString config = m_dir.filePath(QStringLiteral("config-") + kind);
+        ScopedEnv env("XDG_CONFIG_HOME", QFile::encodeName(config));
+        const QString folder = config + QStringLiteral("/procmodeler");
+        const QString settings = folder + QStringLiteral("/procmodeler.ini");
+        const QString target = m_dir.filePath(QStringLiteral("target-") + kind + QStringLiteral(".ini"));
+        QVERIFY(QDir().mkpath(folder));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(settings));
+        else if (kind == QLatin1String("device"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), settings));
+        else {
+            QVERIFY(QFile(target).open(QIODevice::WriteOnly));
+            QVERIFY(QFile::link(target, settings));
+        }
+        const bool plain = kind == QLatin1String("link");
+        const QString file = m_dir.filePath(QStringLiteral("settings-") + kind + QStringLiteral(".db"));
+        QFile::remove(file);
+        SaveModel(NewModelFile(file), *ModelFromText(QStringLiteral("P O | 1>0")));
+        std::optional<FifoWatch> watch;
+        if (kind == QLatin1String("fifo"))
+            watch.emplace(settings);
+
+        startFixture();
+        ShowEditor(file);
+        f.rightClick(950, 950);
+        f.rightClick(950, 950);
+        QCOMPARE(f.menus.size(), 2);
+        QCOMPARE(f.menus.last().menu, QStringLiteral("PopupCanvas"));
+        QVERIFY(!watch || !watch->read());
+
+        QCOMPARE(Form1->RecentMenu->actions().size(), plain ? 1 : 0);
+        QCOMPARE(Form1->RecentMenu->menuAction()->isEnabled(), plain);
+        QCOMPARE(RecentModels().files(), plain ? QStringList{file} : QStringList{});
+        QCOMPARE(f.messages.size(), plain ? 0 : 1);
+        if (!plain) {
+            QVERIFY2(f.messages[0].contains(platform::ShownPath(settings)), qPrintable(f.messages[0]));
+            QVERIFY2(f.messages[0].contains(QLatin1String("not a plain file")), qPrintable(f.messages[0]));
+        }
+        // Nothing was put in its place or beside it.
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("procmodeler.ini")});
+        struct stat st;
+        QCOMPARE(::lstat(QFile::encodeName(settings).constData(), &st), 0);
+        if (kind == QLatin1String("fifo"))
+            QVERIFY(S_ISFIFO(st.st_mode));
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(S_ISDIR(st.st_mode) && QDir(settings).isEmpty());
+        else
+            QVERIFY(S_ISLNK(st.st_mode));
+        if (plain)
+            QVERIFY(QFile(target).size() > 0);
+        QVERIFY(!watch || !watch->read());
+    }
+#endif
+
+    // A recent entry that holds a password (never written by the editor,
+    // but a settings file can be edited) goes from the settings as soon as
+    // the lists are read, and shows nowhere.
+    void recentEntriesWithAPasswordAreDroppedUnseen()
+    {
+        startFixture();
+        const QString missing = m_dir.filePath(QStringLiteral("missing.db"));
+        {
+            QSettings s(UserSettings().fileName(), QSettings::IniFormat);
+            s.clear();
+            s.setValue(QStringLiteral("recentModels"),
+                QStringList{QStringLiteral("postgresql://anna:pw-1@db.example.org/sales"), missing,
+                    QStringLiteral("host=db.example.org dbname=sales password=pw-2"),
+                    QStringLiteral("postgresql://anna@db.example.org/sales?sslmode=require&password=pw-3")});
+            s.setValue(QStringLiteral("serverModels"),
+                QStringList{QStringLiteral("postgresql://bob:pw-4@db.example.org/hr"),
+                    QStringLiteral("postgresql://bob@db.example.org/hr?Password=pw-5"),
+                    QStringLiteral("postgresql://bob@db.example.org/hr2")});
+        }
+        ShowEditor(QString());
+        f.rightClick(950, 950);
+        QCOMPARE(f.menus.size(), 1);
+        QStringList shown;
+        for (const QAction *a : Form1->RecentMenu->actions())
+            shown << a->text() + QLatin1Char(' ') + a->toolTip();
+        QCOMPARE(shown, QStringList{QStringLiteral("missing.db ") + QDir::toNativeSeparators(missing)});
+
+        // Taken off for good when it is gone.
+        Form1->RecentMenu->actions().first()->trigger();
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY(RecentModels().files().isEmpty());
+
+        Form1->OpenServer->trigger();
+        QCOMPARE(f.rememberedLogins.size(), 1);
+        QCOMPARE(f.rememberedLogins[0].database, QStringLiteral("hr2"));
+
+        QFile settings(UserSettings().fileName());
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        const QByteArray text = settings.readAll();
+        QVERIFY2(!text.contains("pw-"), text.constData());
+        QVERIFY(text.contains("hr2"));
+        for (const QString &m : f.messages + f.questions)
+            QVERIFY2(!m.contains(QLatin1String("pw-")), qPrintable(m));
+    }
+
+    // The settings lie under XDG_CONFIG_HOME only when it is an absolute
+    // path; else under ~/.config, never against the working folder.
+    void theSettingsFolderKeepsToTheXdgRules_data()
+    {
+        QTest::addColumn<QByteArray>("configHome"); // ABS stands for the test's folder
+        QTest::addColumn<QString>("expected");      // under the test's folder
+        QTest::newRow("absolute") << QByteArray("ABS/xdg") << "xdg/procmodeler/procmodeler.ini";
+        QTest::newRow("relative") << QByteArray("relative-config") << "home/.config/procmodeler/procmodeler.ini";
+        QTest::newRow("dot-relative") << QByteArray("./cfg") << "home/.config/procmodeler/procmodeler.ini";
+        QTest::newRow("empty") << QByteArray() << "home/.config/procmodeler/procmodeler.ini";
+    }
+
+    void theSettingsFolderKeepsToTheXdgRules()
+    {
+        QFETCH(QByteArray, configHome);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("work")));
+        configHome.replace("ABS", QFile::encodeName(dir.path()));
+        ScopedEnv home("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+        ScopedEnv config("XDG_CONFIG_HOME", configHome);
+        const QString kept = QDir::currentPath();
+        QDir::setCurrent(dir.filePath(QStringLiteral("work")));
+        const QString model = dir.filePath(QStringLiteral("m.db"));
+        RecentModels().add(model);
+        QDir::setCurrent(kept);
+
+        QCOMPARE(UserSettings::fileName(), dir.filePath(expected));
+        QVERIFY(QFile::exists(dir.filePath(expected)));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("work"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{});
+        QCOMPARE(RecentModels().files(), QStringList{model});
+    }
+
+    // A server URL on the command line opens as the server dialog would
+    // open it. Without a password libpq knows, the dialog asks, filled in
+    // with the URL's login; the password is kept nowhere.
+    void aServerModelAsksForThePasswordItNeeds_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("known to libpq") << "known";
+        QTest::newRow("typed when asked") << "typed";
+        QTest::newRow("asked, cancelled") << "cancelled";
+    }
+
+    void aServerModelAsksForThePasswordItNeeds()
+    {
+        QFETCH(QString, how);
+        if (!m_server)
+            m_server = std::make_unique<PrivateServer>();
+        QVERIFY2(m_server->failure().isEmpty(), qPrintable(m_server->failure()));
+        const QString database = QStringLiteral("start_%1").arg(how);
+        QCOMPARE(m_server->createDatabase(database), QString());
+        const QString url = m_server->url(database);
+        {
+            ScopedEnv owner("PGPASSWORD", PrivateServer::password().toUtf8());
+            CreateModelDatabase(url);
+            SaveModel(url, *ModelFromText(QStringLiteral("P O O | 1>0 2>0")));
+        }
+        std::optional<ScopedEnv> known;
+        if (how == QLatin1String("known"))
+            known.emplace("PGPASSWORD", PrivateServer::password().toUtf8());
+        else
+            qunsetenv("PGPASSWORD");
+        startFixture();
+        UserSettings().clear();
+        platform::ServerLogin typed{m_server->socketFolder(), m_server->port(), database, PrivateServer::user(),
+            PrivateServer::password(), {}};
+        if (how == QLatin1String("typed"))
+            f.serverLogins = {typed};
+
+        ShowEditor(parse({url}).model);
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        typed.password.clear();
+        if (how == QLatin1String("known"))
+            QVERIFY(f.rememberedLogins.isEmpty());
+        else
+            QCOMPARE(f.rememberedLogins.value(0), typed);
+        const bool opened = how != QLatin1String("cancelled");
+        QCOMPARE(Form1->ADOConnection1.Connected(), opened);
+        QCOMPARE(Form1->RootLevel->ElementSlots[2].Used, opened ? 1 : 0);
+        QCOMPARE(RecentServers().logins(), opened ? QList<platform::ServerLogin>{typed} : QList<platform::ServerLogin>{});
+        QFile settings(UserSettings::fileName());
+        QVERIFY(!settings.open(QIODevice::ReadOnly) || !settings.readAll().contains(PrivateServer::password().toUtf8()));
+    }
+
 private:
+    // The real windows with the blocking seams recorded, in place of the
+    // ones init made.
+    void startFixture()
+    {
+        DestroyForms();
+        f.setUp();
+    }
+
+    EditFixture f;
+    // Made by the first test that needs it.
+    std::unique_ptr<PrivateServer> m_server;
     QTemporaryDir m_dir;
     QString m_bmp;
     QStringList m_errors;
