@@ -693,7 +693,7 @@ private slots:
         // About a second is the goal; this only tells a wait from a hang
         // on a machine under load.
         QVERIFY2(run.scannedMs >= 0 && run.scannedMs < 20000, qPrintable(QString::number(run.scannedMs)));
-        QVERIFY2(run.fds >= 0 && run.fds < 64, qPrintable(QString::number(run.fds)));
+        QVERIFY2(run.fds > 0 && run.fds < 64, qPrintable(QString::number(run.fds)));
 
         const QString question = plant == QLatin1String("3000 copies")
             ? questionOf(now, QString(), others)
