@@ -306,8 +306,9 @@ void TForm1::showHistory()
     RedoChange->setText(name(QStringLiteral("Повторить"), steps.canRedo() ? steps.redoText() : QString()));
     RedoChange->setEnabled(steps.canRedo());
     setWindowModified(m_history.modified());
-    // A save has just moved the revision on, or a load brought another.
-    m_recovery.setOrigin(m_files.openFile(), LoadedRevision);
+    // A save has just moved the revision on, or a load brought another;
+    // the location is the server's too, or a restored copy would forget it.
+    m_recovery.setOrigin(m_files.openLocation(), LoadedRevision);
 }
 
 bool TForm1::archMode() const

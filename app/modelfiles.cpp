@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QWidget>
 
 namespace {
 
@@ -172,20 +173,56 @@ void ModelFiles::restore(RestoredModel &restored, RecoveryKeeper &keeper)
     DiagramState &d = m_context.diagram;
     const QString origin = restored.copy.origin;
     closeFile();
+    auto reopen = [&](const QString &location, const QString &password) {
+        platform::Connection reopened;
+        reopened.setConnectionString(platform::Connection::connectionStringFor(location));
+        reopened.setPassword(password);
+        reopened.Open();
+        m_connection.swap(reopened);
+        d.LoadedRevision = restored.copy.revision;
+    };
+    // libpq's words when the server wants a password it was not given, or
+    // not the one ~/.pgpass or PGPASSWORD gave.
+    auto wantsPassword = [](const QString &message) {
+        return message.contains(QLatin1String("no password supplied"))
+            || message.contains(QLatin1String("password authentication failed"));
+    };
     QString lost;
-    // A server's database is tried: only the server can say it is gone.
-    if (!origin.isEmpty() && (platform::ServerLocation::isServerUrl(origin) || QFileInfo(origin).isFile())) {
+    if (platform::ServerLocation::isServerUrl(origin)) {
+        // Only the server can say whether the database is still there.
         try {
-            platform::Connection reopened;
-            reopened.setConnectionString(platform::Connection::connectionStringFor(origin));
-            reopened.Open();
-            m_connection.swap(reopened);
-            d.LoadedRevision = restored.copy.revision;
+            reopen(origin, QString());
+        } catch (const platform::Error &e) {
+            lost = e.message();
+            if (wantsPassword(lost)) {
+                // The copy keeps no password: asked as "Открыть модель на
+                // сервере…" asks, with the copy's server filled in.
+                const platform::ServerLocation kept = platform::ServerLocation::parse(origin);
+                platform::ServerLogin login{kept.host, kept.port, kept.database, kept.user, QString(), kept.sslMode};
+                if (!platform::seams().serverLogin(dynamic_cast<QWidget *>(&m_context.window), {login}, login)) {
+                    lost = QStringLiteral("no password was given for %1.").arg(platform::ShownPath(origin));
+                } else if (login.host != kept.host || login.port != kept.port || login.database != kept.database) {
+                    lost = QStringLiteral("%1 is not the database the model was kept of.")
+                               .arg(platform::ShownPath(RecentServers::urlOf(login)));
+                } else {
+                    try {
+                        reopen(RecentServers::urlOf(login), login.password);
+                        lost.clear();
+                    } catch (const platform::Error &again) {
+                        lost = again.message();
+                    }
+                }
+                login.password.clear();
+            }
+        }
+    } else if (!origin.isEmpty() && QFileInfo(origin).isFile()) {
+        try {
+            reopen(origin, QString());
         } catch (const platform::Error &e) {
             lost = e.message();
         }
     } else if (!origin.isEmpty()) {
-        lost = QStringLiteral("%1 no longer exists.").arg(QDir::toNativeSeparators(origin));
+        lost = QStringLiteral("%1 no longer exists.").arg(platform::ShownPath(origin));
     }
     m_load.replaceModel(restored.model);
     m_hooks.databaseChanged();

@@ -218,6 +218,11 @@ void TForm5::Button2Click()
     if (!DesignedSlot)
         return;
     const QString table = Edit2->text();
+    // Before the tables held: the program's own may not be there yet.
+    if (const QString refusal = ReservedTableRefusal(table); !refusal.isEmpty()) {
+        platform::seams().messageBox(refusal);
+        return;
+    }
     bool taken = IsModelTable(table);
     for (int i = 0; !taken && i < ListBox1->count(); ++i)
         taken = SameName(table, ListBox1->item(i)->text());

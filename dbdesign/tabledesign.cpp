@@ -12,10 +12,28 @@ bool SameName(const QString &a, const QString &b)
 
 bool IsModelTable(const QString &name)
 {
-    for (const char *table : {"Objects", "Arches", "Relations", "ModelRevision"})
+    for (const char *table : {"Objects", "Arches", "Relations"})
+        if (name.compare(QLatin1String(table), Qt::CaseInsensitive) == 0)
+            return true;
+    return IsProgramTable(name);
+}
+
+bool IsProgramTable(const QString &name)
+{
+    // As storage/revision.h and recovery/recoveryorigin.h name them; the
+    // designer sees neither layer.
+    for (const char *table : {"ModelRevision", "RecoveryOrigin", "Recovery.Origin"})
         if (name.compare(QLatin1String(table), Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+QString ReservedTableRefusal(const QString &table)
+{
+    if (!IsProgramTable(table))
+        return QString();
+    return QStringLiteral("The table name \"%1\" is not accepted: the program keeps that name for a table of its own.")
+        .arg(table);
 }
 
 int TypeIndex(const QString &text)
@@ -38,6 +56,8 @@ QString FieldLength(const QString &type, const QString &lengthText)
 TableStatement CreateTableStatement(const QString &table, const QList<DesignedField> &fields,
                                     const platform::Connection &connection)
 {
+    if (const QString refusal = ReservedTableRefusal(table); !refusal.isEmpty())
+        return {{}, refusal};
     if (const QString refusal = connection.nameRefusal(table); !refusal.isEmpty())
         return {{}, QStringLiteral("The table name \"%1\" is not accepted: %2").arg(table, refusal)};
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));

@@ -27,8 +27,18 @@ struct DesignedField
 bool SameName(const QString &a, const QString &b);
 
 // One of the tables the model itself is stored in (Objects, Arches,
-// Relations, ModelRevision), in any letter case as SQLite names match.
+// Relations) or one the program keeps for itself (see IsProgramTable), in
+// any letter case as SQLite names match.
 bool IsModelTable(const QString &name);
+
+// A table the program keeps beside the model in a file of its own making
+// (ModelRevision, and a recovery copy's origin under its names old and
+// new), in any letter case: a designed table of that name would be taken
+// for it, or dropped with it.
+bool IsProgramTable(const QString &name);
+
+// Why a table name is not the user's to design; empty when it is.
+QString ReservedTableRefusal(const QString &table);
 
 // The entry of TypeNames a typed or chosen type text stands for, letter case
 // aside; -1 for any other text.

@@ -62,10 +62,15 @@ Seams realSeams()
         QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text, QMessageBox::NoButton, parent);
         QPushButton *restore = box.addButton(QStringLiteral("Восстановить"), QMessageBox::AcceptRole);
         QPushButton *discard = box.addButton(QStringLiteral("Удалить копию"), QMessageBox::DestructiveRole);
+        QPushButton *later = box.addButton(QStringLiteral("Позже"), QMessageBox::RejectRole);
         box.setDefaultButton(restore);
-        box.setEscapeButton(discard);
+        // Escape and the title bar's close button take this one: a copy
+        // goes only when the user says so.
+        box.setEscapeButton(later);
         box.exec();
-        return box.clickedButton() == restore;
+        if (box.clickedButton() == restore)
+            return RestoreAnswer::Restore;
+        return box.clickedButton() == discard ? RestoreAnswer::Discard : RestoreAnswer::Later;
     };
     s.serverLogin = AskServerLogin;
     s.randomSeed = [] { return unsigned(QTime::currentTime().msecsSinceStartOfDay()); };

@@ -15,6 +15,9 @@ struct ServerLogin;
 
 // The answers to the question asked before unsaved changes would go.
 enum class SaveAnswer { Save, Discard, Cancel };
+// The answers to the question of a recovery copy: Later keeps the copy for
+// the next start, so that only a deliberate Discard removes it.
+enum class RestoreAnswer { Restore, Discard, Later };
 
 // Every interaction that blocks goes through here, so that tests can drive
 // the real windows headless and replace only these few functions.
@@ -38,9 +41,9 @@ struct Seams
     // Asks whether to save changes that would otherwise go: Save, Discard
     // or Cancel (the default is Save; Escape cancels).
     std::function<SaveAnswer(QWidget *parent, const QString &text)> saveQuestion;
-    // Asks whether to restore a model kept after a crash: true for Restore
-    // (the default), false for Discard.
-    std::function<bool(QWidget *parent, const QString &text)> restoreQuestion;
+    // Asks whether to restore a model kept after a crash: Restore (the
+    // default), Discard, or Later (Escape, or the box closed).
+    std::function<RestoreAnswer(QWidget *parent, const QString &text)> restoreQuestion;
     // Asks where a model database on a server is, offering the logins
     // used last; false when the user cancels.
     std::function<bool(QWidget *parent, const QList<ServerLogin> &remembered, ServerLogin &login)> serverLogin;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -9,8 +10,14 @@
 
 QString RecoveryFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-         + QStringLiteral("/procmodeler/recovery");
+    // A relative XDG_DATA_HOME is to be ignored, but Qt 6.4 takes it as it
+    // stands, which would put the copies under whatever folder the editor
+    // was started in.
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString base = !dataHome.isEmpty() && QDir::isRelativePath(dataHome)
+        ? QDir::homePath() + QStringLiteral("/.local/share")
+        : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return base + QStringLiteral("/procmodeler/recovery");
 }
 
 QString NewRecoveryCopyPath()

@@ -7,6 +7,8 @@
 #include "recovery/recoveryfolder.h"
 #include "recovery/recoveryoffer.h"
 #include "recovery/recoveryorigin.h"
+#include "platform/shownpath.h"
+#include "storage/columns.h"
 #include "storage/modelfilewrite.h"
 #include "storage/modelrows.h"
 
@@ -23,6 +25,17 @@ namespace {
 // little is lost; not restarted by further changes, so that continuous
 // editing is still kept every second.
 constexpr int WriteDelayMs = 1000;
+
+// What the user is told of a copy not written: it speaks of the copy, for
+// nobody asked for a save, and of what to do.
+QString notWritten(const QString &copy, QString problem)
+{
+    if (!problem.endsWith(QLatin1Char('.')))
+        problem += QLatin1Char('.');
+    return QStringLiteral("The recovery copy %1 could not be written: %2 Until a copy is written, a crash loses the "
+                          "changes made since the last one; save the model to keep them.")
+        .arg(platform::ShownPath(copy), problem);
+}
 
 QString lockProblem(QLockFile::LockError error)
 {
@@ -67,7 +80,7 @@ RecoveryKeeper::~RecoveryKeeper()
 
 void RecoveryKeeper::setOrigin(const QString &file, qint64 revision)
 {
-    m_origin = file;
+    m_origin = KeptOrigin(file);
     m_revision = revision;
 }
 
@@ -123,8 +136,13 @@ void RecoveryKeeper::writeNow()
     std::shared_ptr<const ModelRows> rows;
     try {
         rows = std::make_shared<const ModelRows>(CollectModelRows(*m_model.RootLevel));
+    } catch (const ColumnSizeError &e) {
+        report(QStringLiteral("The recovery copy %1 could not be written: %2. Shorten it: until then, a crash loses "
+                              "the changes made since the last copy.")
+                   .arg(platform::ShownPath(m_copyPath), e.fact()));
+        return;
     } catch (const platform::Error &e) {
-        report(QStringLiteral("The recovery copy %1 could not be written: %2").arg(m_copyPath, e.message()));
+        report(notWritten(m_copyPath, e.message()));
         return;
     }
 
@@ -156,7 +174,7 @@ void RecoveryKeeper::writeNow()
             QMetaObject::invokeMethod(this, [this, ms] { writeDone(ms); }, Qt::QueuedConnection);
         else
             QMetaObject::invokeMethod(this, [this, problem, path = m_store.path] {
-                report(QStringLiteral("The recovery copy %1 could not be written: %2").arg(path, problem));
+                report(notWritten(path, problem));
             }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
 }
@@ -177,13 +195,13 @@ QString RecoveryKeeper::takeLock(Store &store)
 {
     const QString folder = QFileInfo(store.path).absolutePath();
     if (!QDir().mkpath(folder))
-        return QStringLiteral("the folder %1 cannot be made.").arg(folder);
+        return QStringLiteral("the folder %1 cannot be made.").arg(platform::ShownPath(folder));
     auto lock = std::make_unique<QLockFile>(RecoveryLockOf(store.path));
     // Held for as long as the editor runs: only a dead holder makes it stale.
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0))
         return QStringLiteral("its lock file %1 cannot be taken (%2).")
-            .arg(RecoveryLockOf(store.path), lockProblem(lock->error()));
+            .arg(platform::ShownPath(RecoveryLockOf(store.path)), lockProblem(lock->error()));
     store.lock = std::move(lock);
     return QString();
 }
@@ -198,6 +216,8 @@ void RecoveryKeeper::report(const QString &message)
 
 void RecoveryKeeper::writeDone(double ms)
 {
+    // A failure after this one is news again.
+    m_reported = false;
     m_lastWriteMs = ms;
     emit written();
 }

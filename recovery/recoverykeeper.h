@@ -30,7 +30,8 @@ public:
     ~RecoveryKeeper() override;
 
     // Where the model shown came from, recorded in every copy: after a
-    // load, a Save As or a new model.
+    // load, a Save As or a new model. A file is kept by its absolute path, a
+    // server by its URL without a password.
     void setOrigin(const QString &file, qint64 revision);
     // Writes a copy soon although no change came (a model just restored).
     void scheduleWrite();
@@ -48,7 +49,8 @@ public:
 signals:
     // A copy has just been put in place.
     void written();
-    // A copy could not be written; told once per keeper, editing goes on.
+    // A copy could not be written; told once until a copy is written
+    // again, editing goes on.
     void failed(const QString &message);
 
 private:

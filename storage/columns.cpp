@@ -24,13 +24,13 @@ void check(
     if (length <= width)
         return;
     // User text goes in last: a "%1" in a name must stay as typed.
-    throw platform::Error(QStringLiteral("The model was not saved: ") + DescribeElement(e, storedId)
-        + QStringLiteral(" has %1 of %2 characters, and the column %3 holds at most %4. "
-                         "Shorten it and save again.")
+    const QString fact = DescribeElement(e, storedId)
+        + QStringLiteral(" has %1 of %2 characters, and the column %3 holds at most %4")
               .arg(what)
               .arg(length)
               .arg(column)
-              .arg(width));
+              .arg(width);
+    throw ColumnSizeError(fact, QStringLiteral("The model was not saved: ") + fact + QStringLiteral(". Shorten it and save again."));
 }
 
 } // namespace

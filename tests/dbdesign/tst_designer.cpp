@@ -359,6 +359,35 @@ private slots:
         QCOMPARE(gridRows().size(), 2);
     }
 
+    // The names of tables the program keeps beside the model, which need
+    // not be in the file yet, are refused for what they are.
+    void createTableRefusesTheProgramsOwnNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the revision") << "ModelRevision";
+        QTest::newRow("the revision in other letters") << "modelrevision";
+        QTest::newRow("a recovery copy's origin") << "RecoveryOrigin";
+        QTest::newRow("a recovery copy's origin in other letters") << "RECOVERYORIGIN";
+    }
+
+    void createTableRefusesTheProgramsOwnNames()
+    {
+        QFETCH(QString, name);
+        openOnNewObject();
+        addField("Age", "int", "4");
+        const QStringList before = tablesOf(m_file);
+        Form5->Edit2->setText(name);
+        Form5->Button2->click();
+        QCOMPARE(f.messages,
+            QStringList{QStringLiteral("The table name \"%1\" is not accepted: the program keeps that name for a "
+                                       "table of its own.")
+                            .arg(name)});
+        QVERIFY(Form5->isVisible());
+        QCOMPARE(tablesOf(m_file), before);
+        QCOMPARE(Form1->TableCount, 0);
+        QCOMPARE(Form1->SelectedSlot->Element->TableMade, 0);
+    }
+
     // The tables the model is saved in are not key targets, whatever the
     // letter case the file gives them.
     void theModelsOwnTablesAreNotListed_data()

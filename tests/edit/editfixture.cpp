@@ -33,7 +33,7 @@ void EditFixture::setUp()
     restoreAnswer = false;
     platform::seams().restoreQuestion = [this](QWidget *, const QString &text) {
         questions << text;
-        return restoreAnswer;
+        return restoreAnswer ? platform::RestoreAnswer::Restore : platform::RestoreAnswer::Discard;
     };
     serverLogins.clear();
     rememberedLogins.clear();

@@ -1,10 +1,12 @@
 #include "../storage/modeltext.h"
 #include "../storage/storagefixture.h"
+#include "hostilefolder.h"
 
 #include "bench/generatedmodel.h"
 #include "history/modelhistory.h"
 #include "model/state.h"
 #include "platform/seams.h"
+#include "platform/shownpath.h"
 #include "recovery/recoveryfolder.h"
 #include "recovery/recoverykeeper.h"
 #include "recovery/recoveryoffer.h"
@@ -13,13 +15,20 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QMessageBox>
+#include <QPushButton>
+
 #include <algorithm>
 #include <memory>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -56,27 +65,110 @@ struct Editor
     }
 };
 
-QStringList filesOf(const std::vector<RecoveryCopy> &copies)
-{
-    QStringList files;
-    for (const RecoveryCopy &copy : copies)
-        files << copy.file;
-    return files;
-}
+using platform::RestoreAnswer;
 
 QStringList folderEntries()
 {
     return QDir(RecoveryFolder()).entryList(QDir::Files, QDir::Name);
 }
 
-QString questionOf(const QDateTime &writtenAt, const QString &origin = QString())
+QString questionOf(const QDateTime &writtenAt, const QString &origin = QString(), int others = 0)
 {
     QString text = QStringLiteral("Восстановить несохранённую модель от %1?")
                        .arg(writtenAt.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
-    if (!origin.isEmpty())
+    if (origin.startsWith(QLatin1String("postgresql://")))
+        text += QStringLiteral("\nМодель на сервере %1.").arg(origin);
+    else if (!origin.isEmpty())
         text += QStringLiteral("\nМодель файла %1.").arg(origin);
+    if (others > 0)
+        text += QStringLiteral("\nЕщё несохранённых копий: %1 — они будут предложены при следующих запусках.").arg(others);
     return text;
 }
+
+// The entry itself: a link is not followed.
+QString kindOf(const QString &path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("none");
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("fifo");
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("link");
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("folder");
+    return S_ISREG(info.st_mode) ? QStringLiteral("file") : QStringLiteral("other");
+}
+
+// What one start's offer, run as a process of its own, said.
+struct ScanRun
+{
+    bool finished = false;
+    QStringList told;
+    QStringList asked;
+    int fds = -1;
+    qint64 scannedMs = -1;
+    QString restored;
+};
+
+// Runs recoveryscan with at most 1,024 descriptors and 4 GB of address
+// space, killed when it has not finished in time.
+ScanRun runScan(const QString &answer, int limitMs)
+{
+    QProcess scan;
+    scan.setChildProcessModifier([] {
+        const rlimit files{1024, 1024};
+        ::setrlimit(RLIMIT_NOFILE, &files);
+        const rlimit space{rlim_t(4) << 30, rlim_t(4) << 30};
+        ::setrlimit(RLIMIT_AS, &space);
+    });
+    scan.start(QStringLiteral(RECOVERYSCAN), {answer});
+    ScanRun run;
+    run.finished = scan.waitForFinished(limitMs);
+    if (!run.finished) {
+        scan.kill();
+        scan.waitForFinished();
+    }
+    for (const QByteArray &line : scan.readAllStandardOutput().split('\n')) {
+        QString text = QString::fromUtf8(line);
+        const QString what = text.section(QLatin1Char(' '), 0, 0);
+        text = text.section(QLatin1Char(' '), 1).replace(QLatin1String("\\n"), QLatin1String("\n"));
+        if (what == QLatin1String("told"))
+            run.told << text;
+        else if (what == QLatin1String("asked"))
+            run.asked << text;
+        else if (what == QLatin1String("fds"))
+            run.fds = text.toInt();
+        else if (what == QLatin1String("scanned"))
+            run.scannedMs = text.toLongLong();
+        else if (what == QLatin1String("restored"))
+            run.restored = text;
+    }
+    return run;
+}
+
+// Sets an environment variable for as long as it lives.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const QByteArray &value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
 
 QByteArray bytesOf(const QString &path)
 {
@@ -108,7 +200,7 @@ private slots:
         m_told.clear();
         platform::seams().restoreQuestion = [this](QWidget *, const QString &text) {
             m_asked << text;
-            return m_answers.isEmpty() ? false : m_answers.takeFirst();
+            return m_answers.isEmpty() ? RestoreAnswer::Later : m_answers.takeFirst();
         };
         platform::seams().messageBox = [this](const QString &text) { m_told << text; };
     }
@@ -119,17 +211,28 @@ private slots:
     {
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("origin");
-        QTest::newRow("a new model") << "P" << QString();
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("a new model") << "P" << QString() << QString();
         QTest::newRow("levels, switches and arches of a file")
-            << "P(O P(S2 O | 1>0) | 1>0) O S-3 | 1>0 2>0" << "/models/заказы.db";
+            << "P(O P(S2 O | 1>0) | 1>0) O S-3 | 1>0 2>0" << "/models/заказы.db" << "/models/заказы.db";
         QTest::newRow("designed tables and their keys")
-            << "P O[Staff:ID:Dept>Depts.ID] P(O[Depts:ID:Name]) | 1>0" << "/models/staff.db";
+            << "P O[Staff:ID:Dept>Depts.ID] P(O[Depts:ID:Name]) | 1>0" << "/models/staff.db" << "/models/staff.db";
+        // Its name was the copy's own table once, which dropped it.
+        QTest::newRow("a designed table named RecoveryOrigin")
+            << "P O[RecoveryOrigin:ID:Name] O[recovery_origin:ID] | 1>0" << "/models/r.db" << "/models/r.db";
+        QTest::newRow("a relative path, kept as the folder of now makes it")
+            << "P" << "models/r.db" << QDir::current().absoluteFilePath(QStringLiteral("models/r.db"));
+        QTest::newRow("a server") << "P" << "postgresql://ann@db.example.org/orders"
+                                  << "postgresql://ann@db.example.org:5432/orders";
+        QTest::newRow("a server URL with a password is not kept")
+            << "P" << "postgresql://ann:s3cret@db.example.org/orders" << QString();
     }
 
     void aChangeIsKeptAsASaveWouldStoreIt()
     {
         QFETCH(QString, model);
         QFETCH(QString, origin);
+        QFETCH(QString, kept);
         Editor editor(model);
         editor.keeper->setOrigin(origin, 5);
         QSignalSpy written(editor.keeper.get(), &RecoveryKeeper::written);
@@ -139,10 +242,10 @@ private slots:
 
         const QString copy = editor.keeper->copyPath();
         QCOMPARE(LoadedText(copy), savedText(*editor.model.RootLevel));
-        const RecoveryOrigin kept = ReadRecoveryOrigin(copy);
-        QCOMPARE(kept.file, origin);
-        QCOMPARE(kept.revision, 5);
-        QVERIFY(kept.writtenAt >= changed && kept.writtenAt <= QDateTime::currentDateTimeUtc());
+        const RecoveryOrigin read = ReadRecoveryOrigin(copy);
+        QCOMPARE(read.file, kept);
+        QCOMPARE(read.revision, 5);
+        QVERIFY(read.writtenAt >= changed && read.writtenAt <= QDateTime::currentDateTimeUtc());
         // The copy and its lock, nothing else.
         QCOMPARE(folderEntries(), (QStringList{QFileInfo(copy).fileName(), QFileInfo(RecoveryLockOf(copy)).fileName()}));
     }
@@ -193,26 +296,43 @@ private slots:
         QTest::addColumn<QString>("problem");
         QTest::newRow("the folder cannot be made") << "folder";
         QTest::newRow("a text too long for its column") << "text";
+        QTest::newRow("a folder of a path too long to show") << "long";
     }
 
     void aCopyThatCannotBeWrittenIsToldOnceAndEditingGoesOn()
     {
         QFETCH(QString, problem);
-        if (problem == QLatin1String("folder")) {
+        std::unique_ptr<ScopedVariable> dataHome;
+        if (problem == QLatin1String("long")) {
+            const QString home = m_dir.filePath(QString(200, u'd') + QLatin1Char('/') + QString(200, u'e'));
+            dataHome = std::make_unique<ScopedVariable>("XDG_DATA_HOME", QFile::encodeName(home));
+        }
+        if (problem != QLatin1String("text")) {
             // A file where the folder should be.
             QVERIFY(QDir().mkpath(QFileInfo(RecoveryFolder()).absolutePath()));
             QFile blocker(RecoveryFolder());
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
-        const QString name = problem == QLatin1String("text") ? QString(300, u'я') : QStringLiteral("Склад");
+        const QString tooLong(300, u'я');
+        const QString name = problem == QLatin1String("text") ? tooLong : QStringLiteral("Склад");
         Editor editor(QStringLiteral("P O"));
         QSignalSpy written(editor.keeper.get(), &RecoveryKeeper::written);
         QSignalSpy failed(editor.keeper.get(), &RecoveryKeeper::failed);
         editor.rename(name);
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, CopyWaitMs);
-        QVERIFY2(failed.first().first().toString().startsWith(
-                     QStringLiteral("The recovery copy %1 could not be written: ").arg(editor.keeper->copyPath())),
-            qPrintable(failed.first().first().toString()));
+        const QString told = failed.first().first().toString();
+        QVERIFY2(told.startsWith(QStringLiteral("The recovery copy %1 could not be written: ")
+                                     .arg(platform::ShownPath(editor.keeper->copyPath()))),
+            qPrintable(told));
+        // Of the copy, as nobody asked for a save, and what to do.
+        QVERIFY2(!told.contains(QLatin1String("not saved")) && !told.contains(QLatin1String("save again")),
+            qPrintable(told));
+        QVERIFY2(told.contains(problem == QLatin1String("text") ? QStringLiteral("Shorten it") : QStringLiteral("save the model")),
+            qPrintable(told));
+        if (problem == QLatin1String("long")) {
+            QVERIFY2(!told.contains(RecoveryFolder()) && told.contains(QChar(0x2026)), qPrintable(told));
+            QVERIFY2(told.size() < 600, qPrintable(told));
+        }
 
         // Told once, however many changes follow.
         editor.rename(name + QStringLiteral("!"));
@@ -229,6 +349,9 @@ private slots:
             editor.rename(QStringLiteral("Склад"));
             QVERIFY(written.wait(CopyWaitMs));
             QCOMPARE(LoadedText(editor.keeper->copyPath()), savedText(*editor.model.RootLevel));
+            // A failure after a copy was written is told again.
+            editor.rename(tooLong);
+            QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 2, CopyWaitMs);
         }
     }
 
@@ -246,7 +369,7 @@ private slots:
         QCOMPARE(LoadedText(first.keeper->copyPath()), savedText(*first.model.RootLevel));
         QCOMPARE(LoadedText(second.keeper->copyPath()), savedText(*second.model.RootLevel));
         // Both editors live: neither copy is an orphan.
-        QCOMPARE(filesOf(OrphanCopies()), QStringList());
+        QCOMPARE(OrphanCopyFiles(), QStringList());
 
         const QString firstCopy = first.keeper->copyPath();
         first.keeper.reset();
@@ -279,13 +402,15 @@ private slots:
         holder.start(QStringLiteral(LOCKHOLDER), arguments);
         QVERIFY(holder.waitForReadyRead(CopyWaitMs));
         QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
-        QCOMPARE(filesOf(OrphanCopies()), QStringList());
+        QCOMPARE(OrphanCopyFiles(), QStringList());
 
         holder.kill(); // SIGKILL: the lock file stays behind
         QVERIFY(holder.waitForFinished(CopyWaitMs));
         QVERIFY(QFile::exists(RecoveryLockOf(orphan)));
-        const std::vector<RecoveryCopy> copies = OrphanCopies();
-        QCOMPARE(filesOf(copies), QStringList{orphan});
+        const RecoveryScan scan = ScanRecoveryFolder();
+        QVERIFY(scan.newest);
+        QCOMPARE(scan.newest->file, orphan);
+        QCOMPARE(scan.othersKept, 0);
         // Taken: another editor starting now finds it held.
         QLockFile other(RecoveryLockOf(orphan));
         QVERIFY(!other.tryLock(0));
@@ -317,7 +442,10 @@ private slots:
         const QString neverKeptTemporary = temporaryOf(neverKept);
         const QString aliveTemporary = temporaryOf(alive.keeper->copyPath());
 
-        QCOMPARE(filesOf(OrphanCopies()), QStringList{orphan});
+        const RecoveryScan scan = ScanRecoveryFolder();
+        QVERIFY(scan.newest);
+        QCOMPARE(scan.newest->file, orphan);
+        QCOMPARE(scan.othersKept, 0);
         QVERIFY(!QFile::exists(orphanTemporary));
         QVERIFY(!QFile::exists(neverKeptTemporary));
         QVERIFY(!QFile::exists(RecoveryLockOf(neverKept)));
@@ -325,53 +453,97 @@ private slots:
         QVERIFY(QFile::exists(RecoveryLockOf(alive.keeper->copyPath())));
     }
 
-    void theCopiesAreOfferedNewestFirst_data()
+    // One question a start, of the newest copy, however many are kept: the
+    // others wait for later starts; only "Удалить копию" removes one.
+    void theNewestCopyIsOfferedAndTheOthersWait_data()
     {
-        QTest::addColumn<QList<bool>>("answers");
-        QTest::addColumn<int>("questions");
-        QTest::addColumn<int>("restored"); // of the copies planted, -1 for none
-        QTest::addColumn<QList<int>>("left");
+        QTest::addColumn<RestoreAnswer>("answer");
+        QTest::addColumn<QList<int>>("left"); // of the copies planted
         // Planted: 0 the oldest, 1 of a file, 2 the newest.
-        QTest::newRow("the newest restored") << QList<bool>{true} << 1 << 2 << QList<int>{0, 1, 2};
-        QTest::newRow("one discarded, the next restored") << QList<bool>{false, true} << 2 << 1 << QList<int>{0, 1};
-        QTest::newRow("all discarded") << QList<bool>{false, false, false} << 3 << -1 << QList<int>{};
+        QTest::newRow("restored") << RestoreAnswer::Restore << QList<int>{0, 1, 2};
+        QTest::newRow("discarded") << RestoreAnswer::Discard << QList<int>{0, 1};
+        QTest::newRow("later: escaped or closed") << RestoreAnswer::Later << QList<int>{0, 1, 2};
     }
 
-    void theCopiesAreOfferedNewestFirst()
+    void theNewestCopyIsOfferedAndTheOthersWait()
     {
-        QFETCH(QList<bool>, answers);
-        QFETCH(int, questions);
-        QFETCH(int, restored);
+        QFETCH(RestoreAnswer, answer);
         QFETCH(QList<int>, left);
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const QStringList models{QStringLiteral("P"), QStringLiteral("O P | 0>1"), QStringLiteral("P(O) O")};
         const QStringList origins{QString(), QStringLiteral("/models/b.db"), QString()};
         const QList<QDateTime> times{now.addSecs(-3 * 3600), now.addSecs(-2 * 3600), now.addSecs(-3600)};
+        // Listed in another order than written.
         const QStringList planted
-            = plantOrphans({{models[0], origins[0], times[0]}, {models[1], origins[1], times[1]},
-                {models[2], origins[2], times[2]}});
+            = plantOrphans({{models[1], origins[1], times[1]}, {models[2], origins[2], times[2]},
+                {models[0], origins[0], times[0]}});
         QCOMPARE(planted.size(), 3);
+        const QStringList byAge{planted[2], planted[0], planted[1]};
 
-        m_answers = answers;
+        m_answers = {answer};
         std::optional<RestoredModel> result = OfferRecovery(nullptr);
-        const QStringList expected{questionOf(times[2]), questionOf(times[1], origins[1]), questionOf(times[0])};
-        QCOMPARE(m_asked, expected.mid(0, questions));
+        QCOMPARE(m_asked, QStringList{questionOf(times[2], QString(), 2)});
         QCOMPARE(m_told, QStringList());
-        QCOMPARE(result.has_value(), restored >= 0);
+        QCOMPARE(result.has_value(), answer == RestoreAnswer::Restore);
         if (result) {
-            QCOMPARE(result->copy.file, planted[restored]);
-            QCOMPARE(result->copy.origin, origins[restored]);
-            QCOMPARE(DescribeModel(*result->model.RootLevel), savedText(*ModelFromText(models[restored])));
+            QCOMPARE(result->copy.file, byAge[2]);
+            QCOMPARE(DescribeModel(*result->model.RootLevel), savedText(*ModelFromText(models[2])));
         }
 
         QStringList files;
         for (int i : left)
-            files << QFileInfo(planted[i]).fileName();
+            files << QFileInfo(byAge[i]).fileName();
         // Only the restored copy stays locked, by the one restoring it.
         if (result)
             files << QFileInfo(RecoveryLockOf(result->copy.file)).fileName();
         files.sort();
         QCOMPARE(folderEntries(), files);
+
+        // The next start asks of the newest copy still there.
+        result.reset();
+        m_asked.clear();
+        m_answers = {RestoreAnswer::Later};
+        OfferRecovery(nullptr);
+        const int newest = left.last();
+        QCOMPARE(m_asked, QStringList{questionOf(times[newest], origins[newest], int(left.size()) - 1)});
+    }
+
+    // The box itself: Escape and the title bar's close button leave the copy
+    // for the next start, as a button that is neither Restore nor Discard.
+    void theRealQuestionKeepsTheCopyUnlessDiscarded_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<RestoreAnswer>("answer");
+        QTest::newRow("Escape") << "escape" << RestoreAnswer::Later;
+        QTest::newRow("the box closed") << "close" << RestoreAnswer::Later;
+        QTest::newRow("Позже") << "Позже" << RestoreAnswer::Later;
+        QTest::newRow("Удалить копию") << "Удалить копию" << RestoreAnswer::Discard;
+        QTest::newRow("Восстановить") << "Восстановить" << RestoreAnswer::Restore;
+    }
+
+    void theRealQuestionKeepsTheCopyUnlessDiscarded()
+    {
+        QFETCH(QString, how);
+        QFETCH(RestoreAnswer, answer);
+        platform::resetSeams();
+        QString buttons;
+        QTimer::singleShot(0, [&] {
+            QMessageBox *box = nullptr;
+            QTRY_VERIFY(box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+            for (QAbstractButton *b : box->buttons())
+                buttons += b->text() + QLatin1Char('|');
+            if (how == QLatin1String("escape"))
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (how == QLatin1String("close"))
+                box->close();
+            else
+                for (QAbstractButton *b : box->buttons())
+                    if (b->text() == how)
+                        b->click();
+        });
+        const RestoreAnswer given = platform::seams().restoreQuestion(nullptr, QStringLiteral("Восстановить?"));
+        QCOMPARE(given, answer);
+        QVERIFY2(buttons.contains(QStringLiteral("Удалить копию")), qPrintable(buttons));
     }
 
     void aRestoredCopyBecomesTheKeepersOwn()
@@ -379,7 +551,7 @@ private slots:
         const QString orphan = plantOrphan(QStringLiteral("P O"), QStringLiteral("/models/a.db"),
             QDateTime::currentDateTimeUtc());
         QVERIFY(!orphan.isEmpty());
-        m_answers = {true};
+        m_answers = {RestoreAnswer::Restore};
         std::optional<RestoredModel> restored = OfferRecovery(nullptr);
         QVERIFY(restored);
 
@@ -392,7 +564,7 @@ private slots:
         QCOMPARE(LoadedText(orphan), savedText(*editor.model.RootLevel));
         QCOMPARE(ReadRecoveryOrigin(orphan).file, QStringLiteral("/models/a.db"));
         QCOMPARE(folderEntries(), (QStringList{QFileInfo(orphan).fileName(), QFileInfo(RecoveryLockOf(orphan)).fileName()}));
-        QCOMPARE(filesOf(OrphanCopies()), QStringList());
+        QCOMPARE(OrphanCopyFiles(), QStringList());
 
         editor.keeper.reset();
         QCOMPARE(folderEntries(), QStringList());
@@ -424,8 +596,12 @@ private slots:
         }
         const QByteArray bytes = bytesOf(broken);
 
-        m_answers = {true, true};
+        m_answers = {RestoreAnswer::Restore, RestoreAnswer::Restore};
         std::optional<RestoredModel> restored = OfferRecovery(nullptr);
+        // A copy found broken only as it is restored leaves the next copy to
+        // the next start.
+        if (!restored)
+            restored = OfferRecovery(nullptr);
         QCOMPARE(m_asked.size(), questions);
         QVERIFY(restored);
         QCOMPARE(restored->copy.file, good);
@@ -443,9 +619,162 @@ private slots:
         // Set aside for good: the next start neither offers nor tells it.
         restored.reset();
         m_told.clear();
-        QCOMPARE(filesOf(OrphanCopies()), QStringList{good});
-        QCOMPARE(m_told, QStringList());
+        QCOMPARE(OrphanCopyFiles(), QStringList{good});
+        QCOMPARE(ScanRecoveryFolder().setAside, QStringList());
         QVERIFY(QFile::exists(aside));
+    }
+
+    // Whatever the folder holds, a start waits on it for about a second at
+    // most, asks one question and holds no more than a few descriptors;
+    // what is no plain file is set aside unopened, renamed, never removed.
+    // Each start runs as a process of its own, under 1,024 descriptors, and
+    // is killed when it has not finished in a time far beyond the second.
+    void aStartWaitsOnNothingTheFolderHolds_data()
+    {
+        QTest::addColumn<QString>("plant");
+        QTest::addColumn<int>("others");   // kept for later starts, as the question says
+        QTest::addColumn<QString>("told"); // a part of the message, empty for none
+        QTest::addColumn<QString>("aside"); // kind of the entry set aside as "<newest>.broken-1" + suffix
+        QTest::newRow("a lock that is a FIFO") << "fifo lock" << 0 << "its lock file is not a plain file" << "fifo .lock";
+        QTest::newRow("a lock that is a link to /dev/zero")
+            << "zero lock" << 0 << "its lock file is not a plain file" << "link .lock";
+        QTest::newRow("a copy that is a FIFO") << "fifo copy" << 0 << "it is not a plain file" << "fifo .db";
+        QTest::newRow("a copy that is a link to /dev/zero") << "zero copy" << 0 << "it is not a plain file" << "link .db";
+        QTest::newRow("a copy that is a folder") << "folder copy" << 0 << "it is not a plain file" << "folder .db";
+        QTest::newRow("3,000 copies") << "3000 copies" << 2999 << "" << "";
+        QTest::newRow("an origin of 5 MB") << "long origin" << 0 << "longer than 4096 characters" << "file .db";
+        QTest::newRow("an origin of a million rows")
+            << "many origins" << 0 << "more than one origin" << "file .db";
+    }
+
+    void aStartWaitsOnNothingTheFolderHolds()
+    {
+        QFETCH(QString, plant);
+        QFETCH(int, others);
+        QFETCH(QString, told);
+        QFETCH(QString, aside);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QStringList planted = plantOrphans(
+            {{QStringLiteral("P O"), QStringLiteral("/models/good.db"), now.addSecs(-3600)}, {QStringLiteral("O"), QString(), now}});
+        QCOMPARE(planted.size(), 2);
+        const QString good = planted[0];
+        const QString newest = planted[1];
+        const QString lock = RecoveryLockOf(newest);
+        const QString zero = QStringLiteral("/dev/zero");
+        if (plant == QLatin1String("fifo lock")) {
+            QVERIFY(hostile::makeFifo(lock));
+        } else if (plant == QLatin1String("zero lock")) {
+            QVERIFY(hostile::makeLink(lock, zero));
+        } else if (plant.endsWith(QLatin1String(" copy"))) {
+            QVERIFY(QFile::remove(newest));
+            if (plant.startsWith(QLatin1String("fifo")))
+                QVERIFY(hostile::makeFifo(newest));
+            else if (plant.startsWith(QLatin1String("zero")))
+                QVERIFY(hostile::makeLink(newest, zero));
+            else
+                QVERIFY(QDir().mkdir(newest));
+        } else if (plant == QLatin1String("3000 copies")) {
+            // The newest is asked of; the others are the older one and links to it.
+            QVERIFY(hostile::linkCopies(good, 700000, 2998));
+        } else if (plant == QLatin1String("long origin")) {
+            hostile::setOriginFile(newest, QStringLiteral("'/' || hex(zeroblob(2621440))"));
+            QVERIFY(hostile::setWrittenAt(newest, now));
+        } else if (plant == QLatin1String("many origins")) {
+            hostile::repeatOriginRow(newest, 1000000);
+            QVERIFY(hostile::setWrittenAt(newest, now));
+        }
+
+        QElapsedTimer clock;
+        clock.start();
+        const ScanRun run = runScan(QStringLiteral("later"), 60000);
+        const qint64 ms = clock.elapsed();
+        QVERIFY2(run.finished, qPrintable(QStringLiteral("still running after %1 ms").arg(ms)));
+        qInfo("%s: the start asked after %lld ms, with %d descriptors open", qPrintable(plant), run.scannedMs, run.fds);
+        // About a second is the goal; this only tells a wait from a hang
+        // on a machine under load.
+        QVERIFY2(run.scannedMs >= 0 && run.scannedMs < 20000, qPrintable(QString::number(run.scannedMs)));
+        QVERIFY2(run.fds > 0 && run.fds < 64, qPrintable(QString::number(run.fds)));
+
+        const QString question = plant == QLatin1String("3000 copies")
+            ? questionOf(now, QString(), others)
+            : questionOf(now.addSecs(-3600), QStringLiteral("/models/good.db"), others);
+        QCOMPARE(run.asked, QStringList{question});
+        if (told.isEmpty()) {
+            QCOMPARE(run.told, QStringList());
+            return;
+        }
+        QCOMPARE(run.told.size(), 1);
+        QVERIFY2(run.told[0].contains(QFileInfo(newest).fileName()) && run.told[0].contains(told)
+                && run.told[0].contains(QLatin1String("set aside")),
+            qPrintable(run.told[0]));
+        QString stem = newest;
+        stem.chop(3);
+        const QString suffix = aside.section(QLatin1Char(' '), 1);
+        QCOMPARE(kindOf(stem + QStringLiteral(".broken-1") + suffix), aside.section(QLatin1Char(' '), 0, 0));
+        QCOMPARE(kindOf(suffix == QLatin1String(".lock") ? lock : newest), QStringLiteral("none"));
+        // The next start finds the good copy alone and tells nothing more.
+        const ScanRun next = runScan(QStringLiteral("later"), 60000);
+        QCOMPARE(next.told, QStringList());
+        QCOMPARE(next.asked, QStringList{question});
+    }
+
+    // An origin is a plain value, checked before it is used: the question
+    // shows no password, and a restore never binds to a file of the folder
+    // it runs in.
+    void anOriginIsCheckedBeforeUse_data()
+    {
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QString>("refusal"); // empty: offered
+        QTest::newRow("an absolute path") << "/models/a.db" << "";
+        QTest::newRow("a server") << "postgresql://ann@db.example.org:5432/orders" << "";
+        QTest::newRow("a relative path") << "model.db" << "not an absolute path";
+        QTest::newRow("a server with a password")
+            << "postgresql://ann:s3cret@db.example.org/orders" << "or holds a password";
+        QTest::newRow("a server with a password setting")
+            << "postgresql://ann@db.example.org/orders?password=s3cret" << "or holds a password";
+        QTest::newRow("a line break") << "/models/a.db\nМодель файла /etc/passwd" << "control character";
+        QTest::newRow("4,097 characters") << QLatin1Char('/') + QString(4096, u'a') << "longer than 4096";
+        QTest::newRow("an older copy's table") << "old /models/a.db" << "";
+    }
+
+    void anOriginIsCheckedBeforeUse()
+    {
+        QFETCH(QString, origin);
+        QFETCH(QString, refusal);
+        const QDateTime at = QDateTime::currentDateTimeUtc();
+        const QString copy = plantOrphan(QStringLiteral("P O"), QString(), at);
+        QVERIFY(!copy.isEmpty());
+        if (origin.startsWith(QLatin1String("old "))) {
+            origin = origin.mid(4);
+            ExecOn(copy, {QStringLiteral("alter table [Recovery.Origin] rename to RecoveryOrigin")});
+        }
+        ExecOn(copy, {QStringLiteral("update [%1] set File = '%2'").arg(hostile::originTableOf(copy), origin)});
+
+        m_answers = {RestoreAnswer::Restore};
+        std::optional<RestoredModel> restored = OfferRecovery(nullptr);
+        if (refusal.isEmpty()) {
+            QCOMPARE(m_told, QStringList());
+            QCOMPARE(m_asked, QStringList{questionOf(at, origin)});
+            QVERIFY(restored);
+            QCOMPARE(restored->copy.origin, origin);
+            return;
+        }
+        QCOMPARE(m_asked, QStringList());
+        QVERIFY(!restored);
+        QCOMPARE(m_told.size(), 1);
+        QVERIFY2(m_told[0].contains(refusal) && m_told[0].contains(QLatin1String("set aside")), qPrintable(m_told[0]));
+        QVERIFY2(!m_told[0].contains(QLatin1String("s3cret")), qPrintable(m_told[0]));
+        QVERIFY(!QFile::exists(copy));
+    }
+
+    // Relative, XDG_DATA_HOME is ignored as the XDG rules say: the copies
+    // never land in whatever folder the editor was started in.
+    void aRelativeDataHomeIsIgnored()
+    {
+        const QString home = m_dir.filePath(QStringLiteral("home"));
+        const ScopedVariable homeVariable("HOME", QFile::encodeName(home));
+        const ScopedVariable dataHome("XDG_DATA_HOME", "relative/data");
+        QCOMPARE(RecoveryFolder(), home + QStringLiteral("/.local/share/procmodeler/recovery"));
     }
 
     void anEditorKilledLeavesItsModelToRestore_data()
@@ -488,7 +817,7 @@ private slots:
         editor.kill(); // SIGKILL: no normal end removes the copy
         QVERIFY(editor.waitForFinished(CopyWaitMs));
 
-        m_answers = {true};
+        m_answers = {RestoreAnswer::Restore};
         std::optional<RestoredModel> restored = OfferRecovery(nullptr);
         QCOMPARE(m_asked.size(), 1);
         QVERIFY(restored);
@@ -540,8 +869,11 @@ private:
             const QString orphan = QStringLiteral("%1/%2-1-1.db").arg(RecoveryFolder()).arg(900000 + ++m_files);
             if (!QFile::copy(editors[i]->keeper->copyPath(), orphan))
                 return {};
-            ExecOn(orphan, {QStringLiteral("Update RecoveryOrigin set WrittenAt = '%1'")
-                                .arg(orphans[int(i)].writtenAt.toString(Qt::ISODateWithMs))});
+            ExecOn(orphan, {QStringLiteral("Update [%1] set WrittenAt = '%2'")
+                                .arg(hostile::originTableOf(orphan), orphans[int(i)].writtenAt.toString(Qt::ISODateWithMs))});
+            // As a keeper's rename into place leaves it.
+            if (!hostile::setWrittenAt(orphan, orphans[int(i)].writtenAt))
+                return {};
             planted << orphan;
         }
         return planted;
@@ -554,7 +886,7 @@ private:
 
     QTemporaryDir m_dir;
     int m_files = 0;
-    QList<bool> m_answers;
+    QList<RestoreAnswer> m_answers;
     QStringList m_asked;
     QStringList m_told;
 };
