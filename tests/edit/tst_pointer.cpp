@@ -99,6 +99,37 @@ private slots:
         QVERIFY(f.canvasShowsModel());
     }
 
+    void onlyTheLeftButtonResizes_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("archMode");
+        QTest::addColumn<QPoint>("at");
+        // The selected object at 200, 100, 120 wide, 80 high.
+        QTest::newRow("middle, inside") << int(MouseButton::Middle) << false << QPoint(318, 178);
+        QTest::newRow("middle, just outside") << int(MouseButton::Middle) << false << QPoint(197, 97);
+        QTest::newRow("right, inside, menu") << int(MouseButton::Right) << false << QPoint(318, 178);
+        QTest::newRow("right, inside, Set Arches") << int(MouseButton::Right) << true << QPoint(202, 102);
+        QTest::newRow("right, just outside") << int(MouseButton::Right) << false << QPoint(322, 182);
+    }
+
+    void onlyTheLeftButtonResizes()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, archMode);
+        QFETCH(QPoint, at);
+
+        Form1->Button2->click();
+        f.press(MouseButton::Left, 250, 150); // picks it
+        f.release(MouseButton::Left, 250, 150);
+        f.setArchMode(archMode);
+        f.press(MouseButton(button), at.x(), at.y());
+        QCOMPARE(Form1->ResizeCorner, 0);
+        f.moveTo(at.x() + 20, at.y() + 20);
+        QCOMPARE(boxOf(f.element(0)), QList<int>({200, 100, 120, 80}));
+        f.release(MouseButton(button), at.x() + 20, at.y() + 20);
+        QCOMPARE(boxOf(f.element(0)), QList<int>({200, 100, 120, 80}));
+    }
+
     void resizesAnElementNotSelectedBeforeThePress_data()
     {
         QTest::addColumn<QPoint>("at");
