@@ -3,6 +3,7 @@
 #include "app/forms.h"
 #include "edit/Unit7.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QtTest>
 
@@ -247,6 +248,20 @@ private slots:
         QCOMPARE(f.usedArches(), 1);
         QCOMPARE(f.level().ArchSlots[0].First, m_o1);
         QCOMPARE(f.level().ArchSlots[0].Second, m_p1);
+    }
+
+    // The Delete key acts on the element the press picked: the first end.
+    void deletingTheFirstEndDropsThePick()
+    {
+        pickFirst("o1");
+        Form1->DeleteKey->trigger();
+        QCOMPARE(f.level().ElementSlots[0].Used, 0);
+        QCOMPARE(Form1->ArchPending, 0);
+
+        pickSecond("p1"); // now a first end
+        QCOMPARE(f.usedArches(), 0);
+        QCOMPARE(Form1->ArchPending, 1);
+        QCOMPARE(Form1->ArchFirst, m_p1);
     }
 
     void upperLevelAtTheRootKeepsThePick()
