@@ -66,7 +66,7 @@ private slots:
     // place: the second menu is that of whatever lies there now.
     void deleteThenDecomposeFromTheKeyboard_data()
     {
-        QTest::addColumn<bool>("byMenu"); // else the Delete key
+        QTest::addColumn<bool>("byMenu");  // else the Delete key
         QTest::addColumn<bool>("another"); // a second process under the point
         QTest::newRow("menu, another beneath") << true << true;
         QTest::newRow("menu, alone") << true << false;
@@ -125,7 +125,8 @@ private slots:
             ++done[action];
             f.messages.clear(); // refusals are part of the walk
             const QString fault = faultInModel();
-            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("step %1, action %2: %3").arg(i).arg(action).arg(fault)));
+            QVERIFY2(
+                fault.isEmpty(), qPrintable(QStringLiteral("step %1, action %2: %3").arg(i).arg(action).arg(fault)));
             if (QTest::currentTestFailed())
                 return;
         }
@@ -136,8 +137,27 @@ private slots:
 
 private:
     enum Action {
-        NewProcess, NewObject, NewSwitch, CloseDialog, Drag, Resize, Shift, Middle, ElementMenu, DeleteThenMenu,
-        CanvasMenu, ArchMode, ArchPress, Up, UndoKey, RedoKey, DeleteKey, RenameKey, ZoomKey, Scroll, KeyMidDrag,
+        NewProcess,
+        NewObject,
+        NewSwitch,
+        CloseDialog,
+        Drag,
+        Resize,
+        Shift,
+        Middle,
+        ElementMenu,
+        DeleteThenMenu,
+        CanvasMenu,
+        ArchMode,
+        ArchPress,
+        Up,
+        UndoKey,
+        RedoKey,
+        DeleteKey,
+        RenameKey,
+        ZoomKey,
+        Scroll,
+        KeyMidDrag,
         ActionCount
     };
 
@@ -157,7 +177,7 @@ private:
         for (QAction *a : menu->actions()) {
             const QString name = a->objectName();
             if (menu == Form1->PopupCanvas ? (a == Form1->UndoChange || a == Form1->RedoChange
-                                              || name.startsWith(QLatin1String("Zoom")) || (newModel && a == Form1->NewModel))
+                    || name.startsWith(QLatin1String("Zoom")) || (newModel && a == Form1->NewModel))
                                            : !a->isSeparator() && a != Form1->CreateTable)
                 items << a;
         }
@@ -190,7 +210,7 @@ private:
         // reach past an open menu.
         if (chance(20))
             QTest::keyClick(menu, anyOf(QList<Qt::Key>{Qt::Key_Delete, Qt::Key_Z, Qt::Key_F2}),
-                            chance(50) ? Qt::ControlModifier : Qt::NoModifier);
+                chance(50) ? Qt::ControlModifier : Qt::NoModifier);
         if (!target || !menu->isVisible()) {
             QTest::keyClick(menu, Qt::Key_Escape);
             return;
@@ -242,8 +262,10 @@ private:
             const QPoint p = view()->canvasPoint(at);
             bool empty = shown(p).has_value();
             for (const ElementSlot &s : f.level().ElementSlots)
-                empty = empty && !(s.Used && s.Element->X - Spacing <= p.x() && p.x() <= s.Element->X + s.Element->Length + Spacing
-                                   && s.Element->Y - Spacing <= p.y() && p.y() <= s.Element->Y + s.Element->Width + Spacing);
+                empty = empty
+                    && !(s.Used && s.Element->X - Spacing <= p.x()
+                        && p.x() <= s.Element->X + s.Element->Length + Spacing && s.Element->Y - Spacing <= p.y()
+                        && p.y() <= s.Element->Y + s.Element->Width + Spacing);
             if (empty)
                 return at;
         }
@@ -402,8 +424,9 @@ private:
             keys(QKeySequence(Qt::Key_F2));
             break;
         case ZoomKey:
-            keys(anyOf(QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Minus),
-                                           QKeySequence(Qt::CTRL | Qt::Key_0), QKeySequence(Qt::CTRL | Qt::Key_Equal)}));
+            keys(
+                anyOf(QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Minus),
+                    QKeySequence(Qt::CTRL | Qt::Key_0), QKeySequence(Qt::CTRL | Qt::Key_Equal)}));
             break;
         case Scroll:
             scroll();
@@ -423,7 +446,9 @@ private:
             if (s.Used && p.x() >= s.Element->X && p.y() >= s.Element->Y && p.x() <= s.Element->X + s.Element->Length
                 && p.y() <= s.Element->Y + s.Element->Width) {
                 const ElementKind kind = s.Element->Kind;
-                m_wanted = {QLatin1String(kind == Process ? "DeleteProcess" : kind == Object ? "DeleteObject" : "DeleteSwitch")};
+                m_wanted = {QLatin1String(kind == Process ? "DeleteProcess"
+                        : kind == Object                  ? "DeleteObject"
+                                                          : "DeleteSwitch")};
                 break;
             }
         click(at, Qt::RightButton);
@@ -461,7 +486,7 @@ private:
             const QPoint at(pick(view()->width()), pick(view()->height()));
             const bool zoom = chance(30);
             QWheelEvent wheel(at, view()->mapToGlobal(at), QPoint(), QPoint(0, chance(50) ? 120 : -120), Qt::NoButton,
-                              zoom ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+                zoom ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(view(), &wheel);
             return;
         }
@@ -484,8 +509,7 @@ private:
         press(at, Qt::LeftButton);
         move(at + step());
         keys(anyOf(QList<QKeySequence>{QKeySequence(Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_Z),
-                                       QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::Key_F2),
-                                       QKeySequence(Qt::CTRL | Qt::Key_Plus)}));
+            QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::Key_Plus)}));
         const QPoint to = at + step();
         move(to);
         release(to, Qt::LeftButton);
@@ -528,7 +552,7 @@ private:
     }
 
     static void collect(const list &level, const list *parent, std::set<const list *> &levels,
-                        std::set<const ElementSlot *> &slotsSeen, std::set<const body *> &elements, QString &fault)
+        std::set<const ElementSlot *> &slotsSeen, std::set<const body *> &elements, QString &fault)
     {
         if (!fault.isEmpty())
             return;
@@ -548,7 +572,8 @@ private:
                 continue;
             here.insert(s.Element.get());
             elements.insert(s.Element.get());
-            if (bool(s.Element->Decomposed) != bool(s.Element->Child) || (s.Element->Decomposed && s.Element->Kind != Process)) {
+            if (bool(s.Element->Decomposed) != bool(s.Element->Child)
+                || (s.Element->Decomposed && s.Element->Kind != Process)) {
                 fault = QStringLiteral("a child level without a decomposed process, or the other way round");
                 return;
             }
