@@ -164,6 +164,19 @@ void ElementCommands::deleteSelected()
     const body *e = m_context.selectedElement();
     if (!e)
         return;
+    // The Delete key works while a button is held and while an arch start
+    // is pending: the pointer lets go of the element that goes, and a drag
+    // or shift does not go on outside the step just recorded.
+    InteractionState &s = m_context.pointer;
+    if (s.ArchFirst == e) {
+        s.ArchPending = 0;
+        s.ArchFirst = nullptr;
+    }
+    if (s.ArchSecond == e)
+        s.ArchSecond = nullptr;
+    s.Dragging = 0;
+    s.ResizeCorner = 0;
+    s.Panning = 0;
     m_context.drawLevel(Erase);
     m_context.history.record(m_context.level(), ChangeKind::Delete, [&] {
         for (Arch &a : m_context.level().ArchSlots)

@@ -1,7 +1,9 @@
 #include "editfixture.h"
 
 #include "app/forms.h"
+#include "edit/Unit7.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QtTest>
 
@@ -221,6 +223,45 @@ private slots:
         QCOMPARE(f.usedArches(), 0);
         QCOMPARE(Form1->ArchPending, 1); // p2 is a new first end
         QVERIFY(!f.canvasShowsModel());
+    }
+
+    void creatingAnElementKeepsThePick_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("New Process") << "Button1";
+        QTest::newRow("New Object") << "Button2";
+        QTest::newRow("New Switch") << "Button8";
+    }
+
+    void creatingAnElementKeepsThePick()
+    {
+        QFETCH(QString, button);
+        pickFirst("o1");
+        Form1->findChild<QPushButton *>(button)->click();
+        if (button == QLatin1String("Button8"))
+            Form7->Button1->click();
+        QCOMPARE(f.level().ElementSlots[6].Used, 1);
+        QCOMPARE(Form1->ArchPending, 1);
+        QVERIFY(f.canvasShowsModel()); // the first end in its own colours again
+
+        pickSecond("p1");
+        QCOMPARE(f.usedArches(), 1);
+        QCOMPARE(f.level().ArchSlots[0].First, m_o1);
+        QCOMPARE(f.level().ArchSlots[0].Second, m_p1);
+    }
+
+    // The Delete key acts on the element the press picked: the first end.
+    void deletingTheFirstEndDropsThePick()
+    {
+        pickFirst("o1");
+        Form1->DeleteKey->trigger();
+        QCOMPARE(f.level().ElementSlots[0].Used, 0);
+        QCOMPARE(Form1->ArchPending, 0);
+
+        pickSecond("p1"); // now a first end
+        QCOMPARE(f.usedArches(), 0);
+        QCOMPARE(Form1->ArchPending, 1);
+        QCOMPARE(Form1->ArchFirst, m_p1);
     }
 
     void upperLevelAtTheRootKeepsThePick()

@@ -136,6 +136,7 @@ private slots:
         QTest::newRow("split of 2") << true << 0 << 2;
         QTest::newRow("split of 3") << true << 1 << 3;
         QTest::newRow("join of 4") << false << 2 << -4;
+        QTest::newRow("join of 2") << false << 0 << -2;
     }
 
     void makesTheSwitchOfTheDialog()
@@ -159,6 +160,13 @@ private slots:
         QVERIFY(s.ID.isEmpty());
         QCOMPARE(s.Selected, 1);
         QVERIFY(f.canvasShowsModel());
+
+        // The next opening keeps the choice: "OK" alone makes the same kind.
+        Form1->Button8->click();
+        QCOMPARE(Form7->RadioButton1->isChecked(), split);
+        QCOMPARE(Form7->ComboBox1->currentIndex(), item);
+        Form7->Button1->click();
+        QCOMPARE(f.element(1).SwitchNum, switchNum);
     }
 
     void dialogStartsWithATwoWaySplit()

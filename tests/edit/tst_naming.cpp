@@ -71,6 +71,42 @@ private slots:
         QCOMPARE(Form4->Edit1->text(), QStringLiteral("Client"));
     }
 
+    void emptyTextsAreStoredEmpty_data()
+    {
+        QTest::addColumn<ElementKind>("kind");
+        QTest::addColumn<QString>("upper");
+        QTest::addColumn<QString>("lower");
+        QTest::newRow("process, both empty") << Process << "" << "";
+        QTest::newRow("process, person empty") << Process << "" << "Pay";
+        QTest::newRow("process, action empty") << Process << "Ann" << "";
+        QTest::newRow("object, empty") << Object << "" << "";
+    }
+
+    // Over texts stored before: an empty field clears its text.
+    void emptyTextsAreStoredEmpty()
+    {
+        QFETCH(ElementKind, kind);
+        QFETCH(QString, upper);
+        QFETCH(QString, lower);
+
+        const body &e = f.make(kind, 100, 300);
+        QLineEdit *edit1 = kind == Process ? Form3->Edit1 : Form4->Edit1;
+        QPushButton *button = kind == Process ? Form3->Button1 : Form4->Button1;
+        auto name = [&](const QString &first, const QString &second) {
+            f.menuChoices = {kind == Process ? "N1" : "N2"};
+            f.rightClick(centreOf(e).x(), centreOf(e).y());
+            edit1->setText(first);
+            Form3->Edit2->setText(second);
+            button->click();
+        };
+        name(QStringLiteral("Manager"), QStringLiteral("Check order"));
+        name(upper, lower);
+
+        QCOMPARE(e.UpperName, upper);
+        QCOMPARE(e.LowerName, kind == Process ? lower : QString());
+        QVERIFY(f.canvasShowsModel());
+    }
+
     // A naming dialog is modeless: between its opening and its button the
     // user may pick, delete, go down a level or load another model.
     void dialogNamesTheElementItWasOpenedFor_data()

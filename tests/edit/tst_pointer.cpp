@@ -2,6 +2,7 @@
 
 #include "app/forms.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QtTest>
 
@@ -97,6 +98,70 @@ private slots:
         f.release(MouseButton::Left, at.x() + by.x(), at.y() + by.y());
         QCOMPARE(boxOf(f.element(0)), box);
         QVERIFY(f.canvasShowsModel());
+    }
+
+    void onlyTheLeftButtonResizes_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("archMode");
+        QTest::addColumn<QPoint>("at");
+        // The selected object at 200, 100, 120 wide, 80 high.
+        QTest::newRow("middle, inside") << int(MouseButton::Middle) << false << QPoint(318, 178);
+        QTest::newRow("middle, just outside") << int(MouseButton::Middle) << false << QPoint(197, 97);
+        QTest::newRow("right, inside, menu") << int(MouseButton::Right) << false << QPoint(318, 178);
+        QTest::newRow("right, inside, Set Arches") << int(MouseButton::Right) << true << QPoint(202, 102);
+        QTest::newRow("right, just outside") << int(MouseButton::Right) << false << QPoint(322, 182);
+    }
+
+    void onlyTheLeftButtonResizes()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, archMode);
+        QFETCH(QPoint, at);
+
+        Form1->Button2->click();
+        f.press(MouseButton::Left, 250, 150); // picks it
+        f.release(MouseButton::Left, 250, 150);
+        f.setArchMode(archMode);
+        f.press(MouseButton(button), at.x(), at.y());
+        QCOMPARE(Form1->ResizeCorner, 0);
+        f.moveTo(at.x() + 20, at.y() + 20);
+        QCOMPARE(boxOf(f.element(0)), QList<int>({200, 100, 120, 80}));
+        f.release(MouseButton(button), at.x() + 20, at.y() + 20);
+        QCOMPARE(boxOf(f.element(0)), QList<int>({200, 100, 120, 80}));
+    }
+
+    void deletingThePickEndsTheGesture_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        // The object picked at 200, 100, 120 wide, 80 high; the process at 500, 300.
+        QTest::newRow("drag") << QPoint(250, 150);
+        QTest::newRow("resize") << QPoint(318, 178);
+        QTest::newRow("shift") << QPoint(800, 800);
+    }
+
+    // The Delete key while the button is still held.
+    void deletingThePickEndsTheGesture()
+    {
+        QFETCH(QPoint, at);
+        const body &process = f.make(Process, 500, 300);
+        f.make(Object, 200, 100);
+        f.press(MouseButton::Left, at.x(), at.y());
+        f.moveTo(at.x() + 10, at.y() + 10);
+        Form1->DeleteKey->trigger();
+        QCOMPARE(f.level().ElementSlots[1].Used, 0);
+        QCOMPARE(Form1->Dragging + Form1->ResizeCorner + Form1->Panning, 0);
+        const QList<int> kept = boxOf(process);
+        f.moveTo(at.x() + 40, at.y() + 40);
+        f.release(MouseButton::Left, at.x() + 40, at.y() + 40);
+        QCOMPARE(boxOf(process), kept);
+        QVERIFY(f.canvasShowsModel());
+        // The gesture up to the key and the deletion are the steps to undo.
+        Form1->UndoChange->trigger();
+        QCOMPARE(f.level().ElementSlots[1].Used, 1);
+        Form1->UndoChange->trigger();
+        QCOMPARE(boxOf(f.element(1)), QList<int>({200, 100, 120, 80}));
+        QCOMPARE(boxOf(process), QList<int>({500, 300, 150, 80}));
     }
 
     void resizesAnElementNotSelectedBeforeThePress_data()
