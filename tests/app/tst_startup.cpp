@@ -1,3 +1,4 @@
+#include "../common/scopedenv.h"
 #include "../common/showntitle.h"
 #include "../edit/editfixture.h"
 #include "../server/privateserver.h"
@@ -42,29 +43,6 @@
 #endif
 
 namespace {
-
-// An environment variable set for one test and put back after it.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const QByteArray &value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 // The command line as main() gets it.
 CommandLine parse(const QStringList &arguments)

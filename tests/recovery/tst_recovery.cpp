@@ -1,3 +1,4 @@
+#include "../common/scopedenv.h"
 #include "../storage/modeltext.h"
 #include "../storage/storagefixture.h"
 #include "hostilefolder.h"
@@ -147,29 +148,6 @@ ScanRun runScan(const QString &answer, int limitMs)
     return run;
 }
 
-// Sets an environment variable for as long as it lives.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char *name, const QByteArray &value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
-
 QByteArray bytesOf(const QString &path)
 {
     QFile file(path);
@@ -302,10 +280,10 @@ private slots:
     void aCopyThatCannotBeWrittenIsToldOnceAndEditingGoesOn()
     {
         QFETCH(QString, problem);
-        std::unique_ptr<ScopedVariable> dataHome;
+        std::unique_ptr<ScopedEnv> dataHome;
         if (problem == QLatin1String("long")) {
             const QString home = m_dir.filePath(QString(200, u'd') + QLatin1Char('/') + QString(200, u'e'));
-            dataHome = std::make_unique<ScopedVariable>("XDG_DATA_HOME", QFile::encodeName(home));
+            dataHome = std::make_unique<ScopedEnv>("XDG_DATA_HOME", QFile::encodeName(home));
         }
         if (problem != QLatin1String("text")) {
             // A file where the folder should be.
@@ -772,8 +750,8 @@ private slots:
     void aRelativeDataHomeIsIgnored()
     {
         const QString home = m_dir.filePath(QStringLiteral("home"));
-        const ScopedVariable homeVariable("HOME", QFile::encodeName(home));
-        const ScopedVariable dataHome("XDG_DATA_HOME", "relative/data");
+        const ScopedEnv homeVariable("HOME", QFile::encodeName(home));
+        const ScopedEnv dataHome("XDG_DATA_HOME", "relative/data");
         QCOMPARE(RecoveryFolder(), home + QStringLiteral("/.local/share/procmodeler/recovery"));
     }
 
