@@ -196,6 +196,9 @@ QString RecoveryKeeper::takeLock(Store &store)
     const QString folder = QFileInfo(store.path).absolutePath();
     if (!QDir().mkpath(folder))
         return QStringLiteral("the folder %1 cannot be made.").arg(platform::ShownPath(folder));
+    // The copies hold unsaved work: nobody else may read them, whatever the
+    // umask lets the files themselves be.
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     auto lock = std::make_unique<QLockFile>(RecoveryLockOf(store.path));
     // Held for as long as the editor runs: only a dead holder makes it stale.
     lock->setStaleLockTime(0);

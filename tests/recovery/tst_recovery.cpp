@@ -228,6 +228,21 @@ private slots:
         QCOMPARE(folderEntries(), (QStringList{QFileInfo(copy).fileName(), QFileInfo(RecoveryLockOf(copy)).fileName()}));
     }
 
+    // Unsaved work is the user's alone, whatever the umask lets new files be.
+    void theCopiesFolderIsTheUsersAlone()
+    {
+        QVERIFY(QDir().mkpath(RecoveryFolder()));
+        QVERIFY(QFile::setPermissions(RecoveryFolder(), QFileDevice::Permissions(0x7755)));
+        Editor editor(QStringLiteral("P O"));
+        QSignalSpy written(editor.keeper.get(), &RecoveryKeeper::written);
+        editor.rename(QStringLiteral("Склад"));
+        QVERIFY(written.wait(CopyWaitMs));
+        const QFileDevice::Permissions owner
+            = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
+            | QFileDevice::WriteUser | QFileDevice::ExeUser;
+        QCOMPARE(QFileInfo(RecoveryFolder()).permissions(), owner);
+    }
+
     void theCopyGoesWhenTheModelIsNoLongerModified_data()
     {
         QTest::addColumn<QString>("how");
