@@ -113,15 +113,20 @@ struct ScanRun
 };
 
 // Runs recoveryscan with at most 1,024 descriptors and 4 GB of address
-// space, killed when it has not finished in time.
+// space (outside the sanitizer build), killed when it has not finished in
+// time.
 ScanRun runScan(const QString &answer, int limitMs)
 {
     QProcess scan;
     scan.setChildProcessModifier([] {
         const rlimit files{1024, 1024};
         ::setrlimit(RLIMIT_NOFILE, &files);
+#ifndef __SANITIZE_ADDRESS__
+        // The sanitizer's shadow memory alone reserves terabytes of
+        // address space; the plain build keeps the bound.
         const rlimit space{rlim_t(4) << 30, rlim_t(4) << 30};
         ::setrlimit(RLIMIT_AS, &space);
+#endif
     });
     scan.start(QStringLiteral(RECOVERYSCAN), {answer});
     ScanRun run;
