@@ -181,12 +181,6 @@ void ModelFiles::restore(RestoredModel &restored, RecoveryKeeper &keeper)
         m_connection.swap(reopened);
         d.LoadedRevision = restored.copy.revision;
     };
-    // libpq's words when the server wants a password it was not given, or
-    // not the one ~/.pgpass or PGPASSWORD gave.
-    auto wantsPassword = [](const QString &message) {
-        return message.contains(QLatin1String("no password supplied"))
-            || message.contains(QLatin1String("password authentication failed"));
-    };
     QString lost;
     if (platform::ServerLocation::isServerUrl(origin)) {
         // Only the server can say whether the database is still there.
@@ -194,11 +188,11 @@ void ModelFiles::restore(RestoredModel &restored, RecoveryKeeper &keeper)
             reopen(origin, QString());
         } catch (const platform::Error &e) {
             lost = e.message();
-            if (wantsPassword(lost)) {
+            if (platform::WantsPassword(lost)) {
                 // The copy keeps no password: asked as "Открыть модель на
                 // сервере…" asks, with the copy's server filled in.
-                const platform::ServerLocation kept = platform::ServerLocation::parse(origin);
-                platform::ServerLogin login{kept.host, kept.port, kept.database, kept.user, QString(), kept.sslMode};
+                const platform::ServerLogin kept = RecentServers::loginOf(origin);
+                platform::ServerLogin login = kept;
                 if (!platform::seams().serverLogin(dynamic_cast<QWidget *>(&m_context.window), {login}, login)) {
                     lost = QStringLiteral("no password was given for %1.").arg(platform::ShownPath(origin));
                 } else if (login.host != kept.host || login.port != kept.port || login.database != kept.database) {

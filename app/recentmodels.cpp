@@ -20,15 +20,7 @@ void store(const QStringList &files)
 QStringList RecentModels::files() const
 {
     UserSettings s;
-    const QStringList kept = s.list(key);
-    QStringList files;
-    for (const QString &file : kept)
-        if (!RecentServers::holdsPassword(file))
-            files << file;
-    // What holds a password goes from the file too, before anything shows it.
-    if (files.size() != kept.size())
-        s.setList(key, files);
-    return files.mid(0, Kept);
+    return s.listWithout(key, RecentServers::holdsPassword).mid(0, Kept);
 }
 
 void RecentModels::add(const QString &path)

@@ -18,6 +18,9 @@ public:
 
     // The location a login names, as a postgresql:// URL.
     static QString urlOf(const platform::ServerLogin &login);
+    // The login a URL names, without a password; throws platform::Error
+    // as ServerLocation::parse does.
+    static platform::ServerLogin loginOf(const QString &url);
     // Whether a remembered entry holds a password: a postgresql://user:pw@
     // URL, a password= in its query, or one in libpq's key=value form.
     // Such an entry was never written by the editor; it is dropped unseen.

@@ -11,23 +11,14 @@
 
 namespace {
 
-// What the server answers when it wants a password that was not given, or
-// one from ~/.pgpass or PGPASSWORD that it did not take.
-bool wantsPassword(const platform::Error &e)
-{
-    return e.message().contains(QLatin1String("no password supplied"))
-        || e.message().contains(QLatin1String("password authentication failed"));
-}
-
 void openOnServer(QWidget *parent, ModelFiles &files, LoadCommand &load, const QString &url)
 {
     // A URL that holds a password is refused here, before any connection.
-    const platform::ServerLocation location = platform::ServerLocation::parse(url);
-    platform::ServerLogin login{location.host, location.port, location.database, location.user, {}, location.sslMode};
+    platform::ServerLogin login = RecentServers::loginOf(url);
     try {
-        load.open(location.url());
+        load.open(RecentServers::urlOf(login));
     } catch (const platform::Error &e) {
-        if (!wantsPassword(e))
+        if (!platform::WantsPassword(e.message()))
             throw;
         QList<platform::ServerLogin> offered{login};
         for (const platform::ServerLogin &l : files.recentServers().logins())

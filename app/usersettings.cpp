@@ -2,6 +2,7 @@
 
 #include "platform/seams.h"
 #include "platform/shownpath.h"
+#include "platform/xdgfolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,14 +37,7 @@ void tellLeftAlone(const QString &path)
 
 QString ConfigHome()
 {
-#ifdef Q_OS_UNIX
-    const QString set = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (QDir::isAbsolutePath(set))
-        return QDir::cleanPath(set);
-    return QDir::homePath() + QStringLiteral("/.config");
-#else
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-#endif
+    return platform::XdgFolder("XDG_CONFIG_HOME", QStandardPaths::GenericConfigLocation, QStringLiteral(".config"));
 }
 
 QString UserSettings::fileName()
@@ -65,6 +59,18 @@ UserSettings::~UserSettings() = default;
 QStringList UserSettings::list(const QString &key) const
 {
     return m_settings ? m_settings->value(key).toStringList() : QStringList();
+}
+
+QStringList UserSettings::listWithout(const QString &key, bool (*dropped)(const QString &entry))
+{
+    const QStringList kept = list(key);
+    QStringList entries;
+    for (const QString &entry : kept)
+        if (!dropped(entry))
+            entries << entry;
+    if (entries.size() != kept.size())
+        setList(key, entries);
+    return entries;
 }
 
 void UserSettings::setList(const QString &key, const QStringList &values)

@@ -24,6 +24,9 @@ public:
     bool usable() const { return m_settings != nullptr; }
 
     QStringList list(const QString &key) const;
+    // The list without the entries dropped answers true for; they go from
+    // the file too, before anything can show them.
+    QStringList listWithout(const QString &key, bool (*dropped)(const QString &entry));
     void setList(const QString &key, const QStringList &values);
     void clear();
 

@@ -56,8 +56,6 @@ QString FieldLength(const QString &type, const QString &lengthText)
 TableStatement CreateTableStatement(const QString &table, const QList<DesignedField> &fields,
                                     const platform::Connection &connection)
 {
-    if (const QString refusal = ReservedTableRefusal(table); !refusal.isEmpty())
-        return {{}, refusal};
     if (const QString refusal = connection.nameRefusal(table); !refusal.isEmpty())
         return {{}, QStringLiteral("The table name \"%1\" is not accepted: %2").arg(table, refusal)};
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));

@@ -13,6 +13,32 @@ bool ServerLocation::isServerUrl(const QString &location)
         || location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
 
+bool ServerLocation::holdsPassword(const QString &url)
+{
+    const qsizetype start = url.indexOf(QLatin1String("://")) + 3;
+    qsizetype end = start;
+    while (end < url.size() && url[end] != QLatin1Char('/') && url[end] != QLatin1Char('?'))
+        ++end;
+    const QString authority = url.mid(start, end - start);
+    if (const qsizetype at = authority.lastIndexOf(QLatin1Char('@')); at >= 0 && authority.left(at).contains(QLatin1Char(':')))
+        return true;
+    const qsizetype question = url.indexOf(QLatin1Char('?'));
+    if (question < 0)
+        return false;
+    const QUrlQuery query(url.mid(question + 1));
+    for (const auto &[name, value] : query.queryItems(QUrl::FullyDecoded))
+        if (name.trimmed().compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool WantsPassword(const QString &serverMessage)
+{
+    // libpq's own words; they are not translated by the server.
+    return serverMessage.contains(QLatin1String("no password supplied"))
+        || serverMessage.contains(QLatin1String("password authentication failed"));
+}
+
 ServerLocation ServerLocation::parse(const QString &text)
 {
     auto refuse = [](const QString &why) {
@@ -31,11 +57,14 @@ ServerLocation ServerLocation::parse(const QString &text)
     QString authority = text.mid(start, slash - start);
     QString rest = text.mid(slash + 1);
 
+    const QString passwordHeld
+        = QStringLiteral("it holds a password; give it in ~/.pgpass, in PGPASSWORD or when asked");
+    if (holdsPassword(text))
+        throw refuse(passwordHeld);
+
     ServerLocation l;
     if (const qsizetype at = authority.lastIndexOf(QLatin1Char('@')); at >= 0) {
         const QString userInfo = authority.left(at);
-        if (userInfo.contains(QLatin1Char(':')))
-            throw refuse(QStringLiteral("it holds a password; give it in ~/.pgpass, in PGPASSWORD or when asked"));
         l.user = QUrl::fromPercentEncoding(userInfo.toUtf8());
         authority = authority.mid(at + 1);
     }
@@ -62,8 +91,6 @@ ServerLocation ServerLocation::parse(const QString &text)
     for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
         if (key == QLatin1String("sslmode"))
             l.sslMode = value;
-        else if (key == QLatin1String("password"))
-            throw refuse(QStringLiteral("it holds a password; give it in ~/.pgpass, in PGPASSWORD or when asked"));
         else
             throw refuse(QStringLiteral("the setting \"%1\" is not one the editor takes").arg(key));
     }

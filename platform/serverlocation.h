@@ -22,8 +22,17 @@ struct ServerLocation
     // The location a URL names. Throws platform::Error saying what is
     // wrong with it; a URL that holds a password is refused.
     static ServerLocation parse(const QString &url);
+    // Whether a server URL holds a password, in its user part
+    // (user:secret@) or its query (?password=), whatever else is wrong
+    // with it.
+    static bool holdsPassword(const QString &url);
     // The URL again, as the program shows and keeps it.
     QString url() const;
 };
+
+// Whether a server refused a connection for want of a password (none was
+// given, or ~/.pgpass or PGPASSWORD gave one it did not take), so that the
+// user may be asked for one.
+bool WantsPassword(const QString &serverMessage);
 
 } // namespace platform

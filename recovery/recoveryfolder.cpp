@@ -1,5 +1,7 @@
 #include "recovery/recoveryfolder.h"
 
+#include "platform/xdgfolder.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -10,14 +12,8 @@
 
 QString RecoveryFolder()
 {
-    // A relative XDG_DATA_HOME is to be ignored, but Qt 6.4 takes it as it
-    // stands, which would put the copies under whatever folder the editor
-    // was started in.
-    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    const QString base = !dataHome.isEmpty() && QDir::isRelativePath(dataHome)
-        ? QDir::homePath() + QStringLiteral("/.local/share")
-        : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return base + QStringLiteral("/procmodeler/recovery");
+    return platform::XdgFolder("XDG_DATA_HOME", QStandardPaths::GenericDataLocation, QStringLiteral(".local/share"))
+        + QStringLiteral("/procmodeler/recovery");
 }
 
 QString NewRecoveryCopyPath()

@@ -345,9 +345,7 @@ private slots:
         QFETCH(QString, name);
         openOnNewObject();
         addField("Age", "int", "4");
-        const QStringList before = tablesOf(m_file);
-        Form5->Edit2->setText(name);
-        Form5->Button2->click();
+        const QStringList before = createTableNamed(name);
         QCOMPARE(f.messages.size(), 1);
         QVERIFY2(f.messages.first().contains(QStringLiteral("\"%1\"").arg(name)), qPrintable(f.messages.first()));
         QVERIFY(Form5->isVisible());
@@ -375,9 +373,7 @@ private slots:
         QFETCH(QString, name);
         openOnNewObject();
         addField("Age", "int", "4");
-        const QStringList before = tablesOf(m_file);
-        Form5->Edit2->setText(name);
-        Form5->Button2->click();
+        const QStringList before = createTableNamed(name);
         QCOMPARE(f.messages,
             QStringList{QStringLiteral("The table name \"%1\" is not accepted: the program keeps that name for a "
                                        "table of its own.")
@@ -477,9 +473,7 @@ private slots:
         addField("Code", "char", "1");
         addField(field, "varchar", length);
         QCOMPARE(gridRows().size(), 3);
-        const QStringList before = tablesOf(m_file);
-        Form5->Edit2->setText(table);
-        Form5->Button2->click();
+        const QStringList before = createTableNamed(table);
 
         QCOMPARE(f.messages.size(), 1);
         QVERIFY2(f.messages.first().contains(message), qPrintable(f.messages.first()));
@@ -847,6 +841,16 @@ private:
         Form5->ComboBox1->setCurrentText(type);
         Form5->Edit3->setText(length);
         Form5->Button1->click();
+    }
+
+    // "Create Table" pressed with the table named so; answers the tables
+    // the file held before.
+    QStringList createTableNamed(const QString &table)
+    {
+        const QStringList before = tablesOf(m_file);
+        Form5->Edit2->setText(table);
+        Form5->Button2->click();
+        return before;
     }
 
     // As a click on a cell of the row does.
