@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -18,7 +20,8 @@ QString shownTime(const QString &savedAt)
 
 } // namespace
 
-SaveNotice::SaveNotice(QWidget *mainWindow) : QWidget(mainWindow, Qt::Tool)
+SaveNotice::SaveNotice(QWidget *mainWindow)
+    : QWidget(mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("SaveNotice"));
     setWindowTitle(QStringLiteral("Модель сохранена"));
@@ -62,8 +65,16 @@ void SaveNotice::placeOverCorner()
 {
     // Inside the main window's lower right corner, clear of its frame,
     // over the part of the canvas least likely to be drawn on.
+    // A window is placed by its frame, whose title bar lies above the size.
     const QRect main = parentWidget()->geometry();
-    const QSize size = sizeHint().expandedTo(minimumSizeHint());
+    const QSize size = sizeHint().expandedTo(minimumSizeHint()) + QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
     constexpr int margin = 12;
-    move(main.right() - size.width() - margin, main.bottom() - size.height() - margin);
+    QPoint at(main.right() - size.width() - margin, main.bottom() - size.height() - margin);
+    // A main window partly off the screen leaves the notice on it.
+    if (const QScreen *screen = parentWidget()->screen()) {
+        const QRect room = screen->availableGeometry();
+        at.setX(qBound(room.left(), at.x(), room.right() - size.width()));
+        at.setY(qBound(room.top(), at.y(), room.bottom() - size.height()));
+    }
+    move(at);
 }
