@@ -10,7 +10,7 @@
 namespace {
 
 // A save commits in several writes to the file and its journal: one read
-// after the last of them.
+// for a burst of them; a read that meets the commit is made again.
 constexpr int settleMs = 150;
 // Network and some container file systems send no change events.
 constexpr int pollMs = 1000;
@@ -33,8 +33,14 @@ SaveWatch::SaveWatch(const platform::Connection &connection, std::function<qint6
     m_poll.setInterval(pollMs);
     connect(&m_settle, &QTimer::timeout, this, &SaveWatch::readFile);
     connect(&m_poll, &QTimer::timeout, this, &SaveWatch::fileTouched);
-    connect(&m_files, &QFileSystemWatcher::fileChanged, this, [this] { m_settle.start(); });
-    connect(&m_files, &QFileSystemWatcher::directoryChanged, this, [this] { m_settle.start(); });
+    // Counted from the first change, so that a busy folder cannot put the
+    // reading off for ever.
+    auto soon = [this] {
+        if (!m_settle.isActive())
+            m_settle.start();
+    };
+    connect(&m_files, &QFileSystemWatcher::fileChanged, this, soon);
+    connect(&m_files, &QFileSystemWatcher::directoryChanged, this, soon);
 }
 
 void SaveWatch::rewatch()
