@@ -40,4 +40,14 @@ private:
     QString m_bin;
     QString m_failure;
     bool m_running = false;
+
+public:
+    // Runs one of the server's client programs (createuser, createdb,
+    // pg_dump) as an administrator does: as the server's superuser, told
+    // where the server is by the environment, with no terminal, so that a
+    // prompt reads its answers from input. Answers its output, or why not.
+    QString client(const QString &program, const QStringList &arguments, const QByteArray &input = {},
+        bool *ok = nullptr) const;
+    // A location of a database on it for another login.
+    QString urlAs(const QString &login, const QString &database) const;
 };
