@@ -4,6 +4,7 @@
 #include "history/modelhistory.h"
 #include "platform/database.h"
 #include "platform/error.h"
+#include "platform/handler.h"
 #include "platform/seams.h"
 #include "platform/serverdialog.h"
 #include "platform/serverlocation.h"
@@ -105,6 +106,9 @@ void ModelFiles::writeNewFile(const QString &path)
     DiagramState &d = m_context.diagram;
     ModelFileSeed seed;
     seed.copyOf = openFile();
+    // A model on a server: its designed tables come from there.
+    if (seed.copyOf.isEmpty() && m_connection.Connected())
+        seed.tablesOf = &m_connection;
     const StoredRevision revision = WriteModelFile(path, CollectModelRows(*d.RootLevel), seed);
 
     // Only once the file is whole does the connection move to it.
@@ -160,11 +164,24 @@ void ModelFiles::openServer(QWidget *parent)
 {
     if (!keepChanges(parent))
         return;
+    QList<platform::ServerLogin> offered = m_servers.logins();
     platform::ServerLogin login;
-    if (!platform::seams().serverLogin(parent, m_servers.logins(), login))
-        return;
-    m_load.open(RecentServers::urlOf(login), login.password);
-    login.password.clear();
+    for (;;) {
+        if (!platform::seams().serverLogin(parent, offered, login))
+            return;
+        bool loaded = false;
+        // A refusal is shown as any error is, and the dialog comes back
+        // filled in with what was typed, but for the password.
+        platform::runHandler([&] {
+            m_load.open(RecentServers::urlOf(login), login.password);
+            loaded = true;
+        });
+        login.password.clear();
+        if (loaded)
+            break;
+        offered.removeAll(login);
+        offered.prepend(login);
+    }
     m_servers.add(login);
 }
 
