@@ -12,6 +12,7 @@
 #include "recovery/recoverykeeper.h"
 #include "recovery/recoveryoffer.h"
 #include "storage/modelfilewrite.h"
+#include "storage/servertables.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -109,7 +110,18 @@ void ModelFiles::writeNewFile(const QString &path)
     // A model on a server: its designed tables come from there.
     if (seed.copyOf.isEmpty() && m_connection.Connected())
         seed.tablesOf = &m_connection;
-    const StoredRevision revision = WriteModelFile(path, CollectModelRows(*d.RootLevel), seed);
+    const ModelRows rows = CollectModelRows(*d.RootLevel);
+    StoredRevision revision;
+    QString unread;
+    try {
+        revision = WriteModelFile(path, rows, seed);
+    } catch (const ServerTablesUnread &e) {
+        // A server that is down must not keep the model from a file: it is
+        // written with the designed tables' fields by name, as told.
+        unread = e.message();
+        seed.tablesOf = nullptr;
+        revision = WriteModelFile(path, rows, seed);
+    }
 
     // Only once the file is whole does the connection move to it.
     platform::Connection moved;
@@ -119,6 +131,15 @@ void ModelFiles::writeNewFile(const QString &path)
     d.LoadedRevision = revision.Number;
     m_context.history.markSaved();
     m_hooks.databaseChanged();
+    if (!unread.isEmpty()) {
+        QStringList tables;
+        for (const DesignedColumns &table : rows.tables)
+            tables << table.table;
+        m_context.window.tellUser(
+            QStringLiteral("The model was saved in %1, but its designed tables %2 hold only their fields' names "
+                           "there, without types or rows: the model database on the server could not be read (%3).")
+                .arg(platform::ShownPath(path), tables.join(QStringLiteral(", ")), unread));
+    }
 }
 
 void ModelFiles::newModel(QWidget *parent)

@@ -18,11 +18,11 @@ struct ModelFileSeed
     // An SQLite model database whose tables, designed ones and their rows
     // included, the new file holds first; empty: a new model database.
     QString copyOf;
+    // Runs in the transaction that writes the model.
+    std::function<void(platform::Connection &, platform::Query &)> alsoWrite;
     // A model database on a server whose designed tables, each column with
     // its type and every row, the new file holds; only without copyOf.
     platform::Connection *tablesOf = nullptr;
-    // Runs in the transaction that writes the model.
-    std::function<void(platform::Connection &, platform::Query &)> alsoWrite;
 };
 
 // Writes the model into target all or nothing: a temporary file beside it

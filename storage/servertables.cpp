@@ -102,19 +102,30 @@ void copyTable(platform::Connection &server, const ServerTable &table, platform:
     // held whole.
     const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
                                .arg(target, inserted.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    // Which side failed decides what the user may do: a file that cannot
+    // be written, or a server that cannot be read.
+    bool fileFailed = false;
     platform::Query read(server);
     read.SQL = QStringList{QStringLiteral("select %1 from %2%3")
                                .arg(selected.join(QStringLiteral(", ")), server.quoteName(table.name),
                                    table.ordered ? QStringLiteral(" order by ctid") : QString())};
-    read.Stream([&](const platform::Query::Row &row) {
-        fileQuery.Close();
-        fileQuery.SQL = QStringList{insert};
-        fileQuery.clearParameters();
-        for (size_t i = 0; i < row.size(); ++i)
-            // A NULL stays one, whatever its column's type.
-            fileQuery.setParameter(QStringLiteral("v%1").arg(i), row[i].isNull() ? QVariant() : row[i]);
-        fileQuery.ExecSQL();
-    });
+    try {
+        read.Stream([&](const platform::Query::Row &row) {
+            fileQuery.Close();
+            fileQuery.SQL = QStringList{insert};
+            fileQuery.clearParameters();
+            for (size_t i = 0; i < row.size(); ++i)
+                // A NULL stays one, whatever its column's type.
+                fileQuery.setParameter(QStringLiteral("v%1").arg(i), row[i].isNull() ? QVariant() : row[i]);
+            fileFailed = true;
+            fileQuery.ExecSQL();
+            fileFailed = false;
+        });
+    } catch (const platform::Error &e) {
+        if (fileFailed)
+            throw;
+        throw ServerTablesUnread(e.message());
+    }
 }
 
 } // namespace
@@ -123,14 +134,26 @@ std::vector<DesignedColumns> CopyServerTables(platform::Connection &server, cons
     platform::Connection &file, platform::Query &fileQuery)
 {
     std::vector<DesignedColumns> missing;
+    // A model without designed tables needs nothing of the server.
+    if (tables.empty())
+        return missing;
     QStringList present = file.GetTableNames();
     platform::Query q(server);
-    server.BeginTrans();
+    try {
+        server.BeginTrans();
+    } catch (const platform::Error &e) {
+        throw ServerTablesUnread(e.message());
+    }
     try {
         for (const DesignedColumns &table : tables) {
             if (present.contains(table.table, Qt::CaseInsensitive))
                 continue;
-            const ServerTable found = serverTable(q, table.table);
+            ServerTable found;
+            try {
+                found = serverTable(q, table.table);
+            } catch (const platform::Error &e) {
+                throw ServerTablesUnread(e.message());
+            }
             if (found.columns.empty()) {
                 missing.push_back(table);
                 continue;

@@ -121,8 +121,6 @@ void requireWidthsOnServer(platform::Connection &connection, platform::Query &q,
         return;
     const QStringList names = connection.GetFieldNames(QLatin1String(table));
     const std::vector<TextColumn> columns = textColumns(table);
-    QStringList lengths;
-    QStringList longer;
     // A table too narrow is refused for its columns as it is read; a name
     // no statement of the editor's may hold leaves the check to the read.
     for (const QString &name : names.mid(0, columns.size()))
@@ -130,6 +128,8 @@ void requireWidthsOnServer(platform::Connection &connection, platform::Query &q,
             return;
     if (names.size() < qsizetype(columns.size()))
         return;
+    QStringList lengths;
+    QStringList longer;
     for (const TextColumn &column : columns) {
         const QString length
             = QStringLiteral("length(cast(%1 as text))").arg(connection.quoteName(names[column.position]));

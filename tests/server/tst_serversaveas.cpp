@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QtTest>
@@ -223,14 +224,58 @@ private slots:
         QCOMPARE(f.level().ElementSlots[0].Element->Kind, Switch);
     }
 
-    // What a load tells of a server model names the model database.
-    void aNoteOfAServerLoadNamesTheModelDatabase()
+    // What a load tells of a server model names the model database, not a
+    // file: rows it left unread, and designed tables left behind on it.
+    void notesOfAServerModelNameTheModelDatabase()
     {
-        newModel(QStringLiteral("P O"), {QStringLiteral("insert into objects values ('3', '', '', '', 0, 0, 0, 0, 0)")});
+        newModel(QStringLiteral("P O[Depts:ID]"),
+            {QStringLiteral("insert into objects values ('3', '', '', '', 0, 0, 0, 0, 0)"),
+                QStringLiteral("create table \"Depts\"(\"ID\" int)")});
         openServer({login(m_database)});
         QCOMPARE(f.messages.size(), 1);
         QVERIFY2(f.messages[0].startsWith(QLatin1String("1 row of the model database was not read (Objects \"3\")")),
             qPrintable(f.messages[0]));
+
+        QTemporaryDir dir;
+        const QString empty = NewModelFile(dir.filePath(QStringLiteral("empty.db")));
+        platform::seams().openFile = [&](QWidget *, const QString &) { return empty; };
+        f.messages.clear();
+        Form1->LoadButton->click();
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages[0].contains(QLatin1String("It lacks the designed tables Depts, which are in the model "
+                                                      "database used before")),
+            qPrintable(f.messages[0]));
+    }
+
+    // Last: it stops the server. A server that is down does not keep the
+    // model from a file: it is written with the designed tables' fields by
+    // name, and the user is told why.
+    void saveAsWithTheServerDown()
+    {
+        newModel(QStringLiteral("O[Depts:ID:Name] P | 1>0"),
+            {QStringLiteral("create table \"Depts\"(\"ID\" int, \"Name\" varchar(40))"),
+                QStringLiteral("insert into \"Depts\" values (1, 'Sales')")});
+        openServer({login(m_database)});
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        f.make(Process, 500, 300);
+        m_server.stop();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("kept.db"));
+        f.saveChoices = {file};
+
+        Form1->SaveModelAs->trigger();
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages[0].startsWith(QStringLiteral("The model was saved in %1, but its designed tables Depts "
+                                                         "hold only their fields' names there")
+                                              .arg(file)),
+            qPrintable(f.messages[0]));
+        QVERIFY2(f.messages[0].contains(QLatin1String("the model database on the server could not be read")),
+            qPrintable(f.messages[0]));
+        QCOMPARE(sqlite3(file, QStringLiteral(".schema Depts")), QStringLiteral("CREATE TABLE [Depts] ([ID], [Name]);"));
+        QCOMPARE(sqlite3(file, QStringLiteral("select count(*) from Objects")), QStringLiteral("3"));
+        QCOMPARE(Form1->ADOConnection1.dataSource(), file);
+        QVERIFY(!Form1->isWindowModified());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.db"});
     }
 
 private:
