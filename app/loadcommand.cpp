@@ -45,7 +45,7 @@ void LoadCommand::open(const QString &path, const QString &password)
 void LoadCommand::warnOfTablesLeftBehind(bool fromServer)
 {
     // The model on screen stays, but its designed tables were made in the
-    // file used before; a save here keeps their names and keys, and a later
+    // model database used before; a save here keeps their names and keys, and a later
     // load would find no fields for them.
     const QStringList here = m_connection.GetTableNames();
     QStringList missing;
