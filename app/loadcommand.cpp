@@ -25,6 +25,7 @@ void LoadCommand::open(const QString &path, const QString &password)
     // The next dialog starts at the file loaded last, however it was chosen.
     if (!platform::ServerLocation::isServerUrl(path))
         m_dialog.FileName = path;
+    const bool fromServer = platform::ServerLocation::isServerUrl(m_connection.dataSource());
     m_connection.swap(*opened.connection);
     // Even a file that holds no model: a save there must not write over
     // one saved meanwhile.
@@ -35,16 +36,16 @@ void LoadCommand::open(const QString &path, const QString &password)
     if (!opened.fileEmpty)
         replaceModel(opened.model);
     else
-        warnOfTablesLeftBehind();
+        warnOfTablesLeftBehind(fromServer);
     if (const QString note = opened.unread.note(); !note.isEmpty())
         m_context.window.tellUser(note);
     // The connection used until now closes with the spare that holds it.
 }
 
-void LoadCommand::warnOfTablesLeftBehind()
+void LoadCommand::warnOfTablesLeftBehind(bool fromServer)
 {
     // The model on screen stays, but its designed tables were made in the
-    // file used before; a save here keeps their names and keys, and a later
+    // model database used before; a save here keeps their names and keys, and a later
     // load would find no fields for them.
     const QStringList here = m_connection.GetTableNames();
     QStringList missing;
@@ -56,9 +57,11 @@ void LoadCommand::warnOfTablesLeftBehind()
     }
     if (!missing.isEmpty())
         m_context.window.tellUser(QStringLiteral("%1 holds no model, so the model on screen stays. It lacks the "
-                                                 "designed tables %2, which are in the file used before: a save "
+                                                 "designed tables %2, which are in the %3 used before: a save "
                                                  "here keeps their names and keys but not their fields.")
-                                      .arg(platform::ShownPath(m_connection.dataSource()), missing.join(QStringLiteral(", "))));
+                                      .arg(platform::ShownPath(m_connection.dataSource()),
+                                          missing.join(QStringLiteral(", ")),
+                                          fromServer ? QStringLiteral("model database") : QStringLiteral("file")));
 }
 
 void LoadCommand::replaceModel(LoadedModel &model)

@@ -38,7 +38,8 @@ public:
     void replaceModel(LoadedModel &model);
 
 private:
-    void warnOfTablesLeftBehind();
+    // fromServer: the model database used before is on a server.
+    void warnOfTablesLeftBehind(bool fromServer);
 
     EditContext m_context;
     platform::OpenDialog &m_dialog;

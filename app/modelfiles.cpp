@@ -4,6 +4,7 @@
 #include "history/modelhistory.h"
 #include "platform/database.h"
 #include "platform/error.h"
+#include "platform/handler.h"
 #include "platform/seams.h"
 #include "platform/serverdialog.h"
 #include "platform/serverlocation.h"
@@ -11,6 +12,7 @@
 #include "recovery/recoverykeeper.h"
 #include "recovery/recoveryoffer.h"
 #include "storage/modelfilewrite.h"
+#include "storage/servertables.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -105,7 +107,21 @@ void ModelFiles::writeNewFile(const QString &path)
     DiagramState &d = m_context.diagram;
     ModelFileSeed seed;
     seed.copyOf = openFile();
-    const StoredRevision revision = WriteModelFile(path, CollectModelRows(*d.RootLevel), seed);
+    // A model on a server: its designed tables come from there.
+    if (seed.copyOf.isEmpty() && m_connection.Connected())
+        seed.tablesOf = &m_connection;
+    const ModelRows rows = CollectModelRows(*d.RootLevel);
+    StoredRevision revision;
+    QString unread;
+    try {
+        revision = WriteModelFile(path, rows, seed);
+    } catch (const ServerTablesUnread &e) {
+        // A server that is down must not keep the model from a file: it is
+        // written with the designed tables' fields by name, as told.
+        unread = e.message();
+        seed.tablesOf = nullptr;
+        revision = WriteModelFile(path, rows, seed);
+    }
 
     // Only once the file is whole does the connection move to it.
     platform::Connection moved;
@@ -115,6 +131,15 @@ void ModelFiles::writeNewFile(const QString &path)
     d.LoadedRevision = revision.Number;
     m_context.history.markSaved();
     m_hooks.databaseChanged();
+    if (!unread.isEmpty()) {
+        QStringList tables;
+        for (const DesignedColumns &table : rows.tables)
+            tables << table.table;
+        m_context.window.tellUser(
+            QStringLiteral("The model was saved in %1, but its designed tables %2 hold only their fields' names "
+                           "there, without types or rows: the model database on the server could not be read (%3).")
+                .arg(platform::ShownPath(path), tables.join(QStringLiteral(", ")), unread));
+    }
 }
 
 void ModelFiles::newModel(QWidget *parent)
@@ -160,11 +185,24 @@ void ModelFiles::openServer(QWidget *parent)
 {
     if (!keepChanges(parent))
         return;
+    QList<platform::ServerLogin> offered = m_servers.logins();
     platform::ServerLogin login;
-    if (!platform::seams().serverLogin(parent, m_servers.logins(), login))
-        return;
-    m_load.open(RecentServers::urlOf(login), login.password);
-    login.password.clear();
+    for (;;) {
+        if (!platform::seams().serverLogin(parent, offered, login))
+            return;
+        bool loaded = false;
+        // A refusal is shown as any error is, and the dialog comes back
+        // filled in with what was typed, but for the password.
+        platform::runHandler([&] {
+            m_load.open(RecentServers::urlOf(login), login.password);
+            loaded = true;
+        });
+        login.password.clear();
+        if (loaded)
+            break;
+        offered.removeAll(login);
+        offered.prepend(login);
+    }
     m_servers.add(login);
 }
 

@@ -52,7 +52,8 @@ public:
     // "Save": into the open file, else asking for one as Save As does.
     // False when the user cancelled.
     bool save(QWidget *parent);
-    // The model into a file the user picks, which then is the open one.
+    // The model into a file the user picks, which then is the open one;
+    // from a server, with the designed tables and their rows read there.
     bool saveAs(QWidget *parent);
     // An empty model with no file open, as at start.
     void newModel(QWidget *parent);
@@ -60,7 +61,9 @@ public:
     void load(QWidget *parent);
     // A model of the recent list, as "Load" loads it.
     void openRecent(QWidget *parent, const QString &path);
-    // "Открыть модель на сервере…": asks where, then loads as "Load" does.
+    // "Открыть модель на сервере…": asks where, then loads as "Load" does;
+    // a refusal is shown and asked again with the login kept, but for its
+    // password, until the model loads or the user cancels.
     void openServer(QWidget *parent);
 
     // A model kept for recovery becomes the model, unsaved, on its file

@@ -5,6 +5,7 @@
 #include "platform/shownpath.h"
 #include "storage/modelfile.h"
 #include "storage/savetemporary.h"
+#include "storage/servertables.h"
 #include "storage/writer.h"
 
 #include <QFile>
@@ -110,10 +111,11 @@ void copyDatabase(const QString &from, const QString &to, const QString &target)
     query.setParameter(QStringLiteral("target"), to);
     query.ExecSQL();
 }
-void addMissingTables(platform::Connection &connection, platform::Query &query, const ModelRows &rows)
+
+void addMissingTables(platform::Connection &connection, platform::Query &query, const std::vector<DesignedColumns> &tables)
 {
     const QStringList present = connection.GetTableNames();
-    for (const DesignedColumns &table : rows.tables) {
+    for (const DesignedColumns &table : tables) {
         if (present.contains(table.table, Qt::CaseInsensitive) || table.fields.isEmpty())
             continue;
         QStringList columns;
@@ -158,11 +160,16 @@ StoredRevision WriteModelFile(const QString &target, const ModelRows &rows, cons
         if (seed.copyOf.isEmpty())
             CreateModelTables(connection);
         platform::Query query(connection);
-        addMissingTables(connection, query, rows);
+        if (!seed.tablesOf)
+            addMissingTables(connection, query, rows.tables);
         connection.BeginTrans();
         const qint64 copied = ReadRevision(connection, query).Number;
         connection.RollbackTrans();
         revision = ModelWriter(connection, query).save(rows, copied, [&] {
+            // In the model's transaction: the file holds the server's
+            // tables whole or not at all.
+            if (seed.tablesOf)
+                addMissingTables(connection, query, CopyServerTables(*seed.tablesOf, rows.tables, connection, query));
             if (seed.alsoWrite)
                 seed.alsoWrite(connection, query);
         });

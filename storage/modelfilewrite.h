@@ -20,11 +20,15 @@ struct ModelFileSeed
     QString copyOf;
     // Runs in the transaction that writes the model.
     std::function<void(platform::Connection &, platform::Query &)> alsoWrite;
+    // A model database on a server whose designed tables, each column with
+    // its type and every row, the new file holds; only without copyOf.
+    platform::Connection *tablesOf = nullptr;
 };
 
 // Writes the model into target all or nothing: a temporary file beside it
 // (SaveTemporary) is seeded, gets a column-only table for every designed
-// table it lacks (so that a load finds the fields), the rows and whatever
+// table it lacks and the server of tablesOf does not hold (so that a load
+// finds the fields), the rows and whatever
 // the seed adds, the mode and group of the file it replaces, and only then
 // takes target's name in one rename. A failure or a kill part way leaves
 // target as it was. A link, FIFO, device or folder at target is refused

@@ -88,8 +88,9 @@ QString UnreadRows::note() const
     QString named = first.join(QStringLiteral(", "));
     if (count > first.size())
         named += QStringLiteral(", …");
-    return (count == 1 ? QStringLiteral("1 row of the model file was not read")
-                       : QStringLiteral("%1 rows of the model file were not read").arg(count))
+    const QString source = onServer ? QStringLiteral("model database") : QStringLiteral("model file");
+    return (count == 1 ? QStringLiteral("1 row of the %1 was not read").arg(source)
+                       : QStringLiteral("%1 rows of the %2 were not read").arg(count).arg(source))
         + QStringLiteral(" (") + named
         + QStringLiteral("): they have no place in the model (an ID past a gap in the numbering or repeated, an "
                          "arch end or a key field that names nothing). A save writes the model as shown and will "

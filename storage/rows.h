@@ -47,6 +47,9 @@ struct UnreadRows
     // How the first few are named: the table and the row's key.
     QStringList first;
 
+    // Read from a model database on a server, which the note names so.
+    bool onServer = false;
+
     static constexpr int Named = 5;
     void add(const QString &row)
     {

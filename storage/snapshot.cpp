@@ -2,6 +2,8 @@
 
 #include "platform/database.h"
 #include "platform/error.h"
+#include "platform/serverlocation.h"
+#include "storage/columns.h"
 
 #include <algorithm>
 
@@ -48,6 +50,109 @@ void requireTable(platform::Connection &connection, platform::Query &q, const ch
                                   .arg(MaxStoredRows));
 }
 
+// A text column of a model table, by its place, and how long its texts are
+// in the format.
+struct TextColumn
+{
+    int position;
+    const char *name;
+    int width;
+};
+
+std::vector<TextColumn> textColumns(const char *table)
+{
+    const QLatin1String name(table);
+    if (name == QLatin1String("Objects"))
+        return {{0, "ID", StoredIDWidth}, {1, "UpperName", NameWidth}, {2, "LowerName", NameWidth},
+            {3, "TableName", NameWidth}};
+    if (name == QLatin1String("Arches"))
+        return {{0, "FirstObj_ID", StoredIDWidth}, {1, "SecondObj_ID", StoredIDWidth}};
+    return {{0, "FirstField", NameWidth}, {1, "SecondField", NameWidth}};
+}
+
+// How a refusal names a row of a model table: by its key, as a message
+// about its numbers does.
+QString rowName(const char *table, const QVariant &first, const QVariant &second)
+{
+    return QLatin1String(table) + QLatin1Char(' ') + ShownValue(first)
+        + (qstrcmp(table, "Objects") == 0 ? QString() : QStringLiteral(" to ") + ShownValue(second));
+}
+
+[[noreturn]] void refuseLongText(const QString &row, const TextColumn &column, qint64 length)
+{
+    throw platform::Error(QStringLiteral("The model was not loaded: the row %1 holds a text of %2 characters in its "
+                                         "column %3, which holds at most %4.")
+                              .arg(row)
+                              .arg(length)
+                              .arg(QLatin1String(column.name))
+                              .arg(column.width));
+}
+
+qint64 textLength(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::QString:
+        return v.toString().size();
+    case QMetaType::QByteArray:
+        return v.toByteArray().size();
+    default:
+        return 0;
+    }
+}
+
+// A text longer than its column is none the editor writes, and a save
+// would refuse it; refused as the row is read.
+void requireWidths(const char *table, const std::vector<TextColumn> &columns, const Row &row)
+{
+    for (const TextColumn &column : columns) {
+        if (size_t(column.position) >= row.size())
+            continue;
+        if (const qint64 length = textLength(row[size_t(column.position)]); length > column.width)
+            refuseLongText(rowName(table, row[0], row.size() > 1 ? row[1] : QVariant()), column, length);
+    }
+}
+
+// On a server the rows of a selection come to the editor before one can be
+// looked at, so a text longer than its column is looked for there first:
+// one such text of some megabytes in every row would fill the memory.
+void requireWidthsOnServer(platform::Connection &connection, platform::Query &q, const char *table)
+{
+    if (!platform::ServerLocation::isServerUrl(connection.dataSource()))
+        return;
+    const QStringList names = connection.GetFieldNames(QLatin1String(table));
+    const std::vector<TextColumn> columns = textColumns(table);
+    // A table too narrow is refused for its columns as it is read; a name
+    // no statement of the editor's may hold leaves the check to the read.
+    for (const QString &name : names.mid(0, columns.size()))
+        if (!connection.nameRefusal(name).isEmpty())
+            return;
+    if (names.size() < qsizetype(columns.size()))
+        return;
+    QStringList lengths;
+    QStringList longer;
+    for (const TextColumn &column : columns) {
+        const QString length
+            = QStringLiteral("length(cast(%1 as text))").arg(connection.quoteName(names[column.position]));
+        lengths << length;
+        longer << QStringLiteral("%1 > %2").arg(length).arg(column.width);
+    }
+    // The key that names the row, cut as a message shows it.
+    QStringList keys;
+    for (int k = 0; k < 2; ++k)
+        keys << QStringLiteral("substr(cast(%1 as text), 1, 40)").arg(connection.quoteName(names[k]));
+    q.clearParameters();
+    selectFrom(q, QStringLiteral("select %1, %2 from %3 where %4 limit 1")
+                      .arg(keys.join(QStringLiteral(", ")), lengths.join(QStringLiteral(", ")),
+                          QLatin1String(table), longer.join(QStringLiteral(" or "))));
+    q.Open();
+    if (!q.Eof()) {
+        for (size_t c = 0; c < columns.size(); ++c)
+            if (const qint64 length = q.FieldValue(int(2 + c)).toLongLong(); length > columns[c].width)
+                refuseLongText(rowName(table, q.FieldValue(0), q.FieldValue(1)), columns[c], length);
+    }
+    q.Close();
+}
+
 // Streams a model table's rows to take. A table with too few columns, and a
 // read the engine breaks off part-way, are refused: a shortened table would
 // load as a smaller model, which a save would then write over the file.
@@ -55,7 +160,9 @@ void readTable(platform::Connection &connection, platform::Query &q, const char 
     const std::function<void(const Row &, int)> &take)
 {
     requireTable(connection, q, table);
+    requireWidthsOnServer(connection, q, table);
     selectFrom(q, connection.SelectInOrder(QLatin1String(table)));
+    const std::vector<TextColumn> texts = textColumns(table);
     int position = 0;
     bool checked = false;
     try {
@@ -64,6 +171,7 @@ void readTable(platform::Connection &connection, platform::Query &q, const char 
                 RequireColumns(table, qsizetype(row.size()), columns);
                 checked = true;
             }
+            requireWidths(table, texts, row);
             take(row, position++);
         });
     } catch (const platform::Error &e) {
@@ -243,6 +351,7 @@ void TableSnapshot::kept(const ArchRow &row)
 UnreadRows TableSnapshot::unread() const
 {
     UnreadRows unread;
+    unread.onServer = platform::ServerLocation::isServerUrl(m_connection.dataSource());
     // Objects in table order: the rows no keyed read could ask for and
     // those it never asked for, merged by their places.
     std::vector<Unreadable> objects = m_unreadableObjects;

@@ -191,6 +191,17 @@ private slots:
         QTest::newRow("beyond 32 bits") << QStringList{row.arg("4294967296")} << "not a 32-bit integer";
         QTest::newRow("text in a shift") << QStringList{obj("1"), obj("1п"), arch("1", "1п", "1, 'a', 3, 4")}
                                          << "row Arches \"1\" to \"1п\" holds \"a\" in its column FirstShiftY";
+        // Texts the editor never writes, refused before they are taken.
+        QTest::newRow("a name of 3 MB")
+            << QStringList{"insert into Objects values ('1п', hex(zeroblob(1572864)), '', '', 0, 0, 0, 0, 0)"}
+            << "the row Objects \"1п\" holds a text of 3145728 characters in its column UpperName, which holds "
+               "at most 255.";
+        QTest::newRow("an arch end of 51") << QStringList{obj("1"), arch("1", QStringLiteral("1").repeated(51))}
+                                           << "holds a text of 51 characters in its column SecondObj_ID";
+        QTest::newRow("a key of 256")
+            << QStringList{"insert into Relations values ('T.F', '" + QStringLiteral("к").repeated(256) + "')"}
+            << "the row Relations \"T.F\" to \"" + QStringLiteral("к").repeated(40)
+                   + "\" holds a text of 256 characters in its column SecondField";
         QTest::newRow("a switch of 101")
             << QStringList{"insert into Objects values ('1s', '', '', '', 0, 0, 0, 0, 101)"}
             << "the switch \"1s\" has SwitchNum 101; a switch is drawn with at most 100 alternatives";
@@ -288,9 +299,11 @@ private slots:
     void refusesATableThatBreaksOffPartWay()
     {
         QFETCH(QString, table);
+        // Texts as long as their columns hold, so that each table spans pages.
         const QString name = QStringLiteral("x").repeated(200);
+        const QString end = QStringLiteral("x").repeated(45);
         ExecOn(m_file, many(60, [&](int i) { return obj(QStringLiteral("%1п").arg(i), {}, name); })
-                + many(60, [&](int i) { return arch(name + QString::number(i), "1п"); })
+                + many(240, [&](int i) { return arch(end + QString::number(i), "1п"); })
                 + many(60, [&](int i) { return relation(name + QString::number(i), name); }) + QStringList{obj("1")});
         DamageLastPageOf(m_file, table);
         const QString error = ErrorOf([&] { OpenModel(m_file, OpenMode::ReadOnly); });
