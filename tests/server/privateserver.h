@@ -40,4 +40,13 @@ private:
     QString m_bin;
     QString m_failure;
     bool m_running = false;
+
+public:
+    // Starts the server again after stop(); answers why not, or nothing.
+    QString start();
+    // Restarts the server as an administrator does: every session ends.
+    QString restart();
+    // Ends every session on a database (pg_terminate_backend) and waits
+    // until they are gone; answers why not, or nothing.
+    QString terminateSessions(const QString &database);
 };
