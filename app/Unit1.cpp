@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/forms.h"
+#include "app/savenotice.h"
 #include "app/startmodel.h"
 #include "dbdesign/Unit5.h"
 #include "dbdesign/Unit6.h"
@@ -66,6 +67,11 @@ TForm1::TForm1(QWidget *parent)
     new platform::FixedBorder(this);
     createControls();
     createMenus();
+    Notice = new SaveNotice(this);
+    connect(&m_saveWatch, &SaveWatch::savedElsewhere, this, [this](const StoredRevision &revision) {
+        platform::runHandler([&] { SavedElsewhere(revision); });
+    });
+    platform::connectHandler(Notice, &SaveNotice::openTheirsClicked, this, [this] { OpenTheirsClick(); });
     ADOQuery1.SQL = QStringList{QStringLiteral("show tables")};
 
     platform::PrepareCanvas(m_canvas);
@@ -267,6 +273,9 @@ void TForm1::databaseChanged()
 {
     Form5->endDesign();
     m_recovery.setOrigin(m_files.openLocation(), LoadedRevision);
+    // The word was of the model that was open.
+    Notice->hide();
+    m_saveWatch.rewatch();
     showTitle();
 }
 
@@ -498,6 +507,16 @@ void TForm1::ZoomFitClick()
 void TForm1::RecentModelClick(const QString &path)
 {
     m_files.openRecent(this, path);
+}
+
+void TForm1::SavedElsewhere(const StoredRevision &revision)
+{
+    Notice->tell(revision);
+}
+
+void TForm1::OpenTheirsClick()
+{
+    OpenStartModel(this, m_files, m_load, m_files.openLocation());
 }
 
 void TForm1::DeleteKeyPress()

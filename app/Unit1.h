@@ -3,6 +3,7 @@
 #include "app/leveloutput.h"
 #include "app/loadcommand.h"
 #include "app/modelfiles.h"
+#include "app/savewatch.h"
 #include "edit/editcontext.h"
 #include "edit/elementcommands.h"
 #include "edit/historyview.h"
@@ -25,6 +26,7 @@ class QAction;
 class QCheckBox;
 class QMenu;
 class QPushButton;
+class SaveNotice;
 
 // The main window: the column of command buttons, the diagram canvas, the
 // pop-up menus of the three element kinds, and the state of the model it
@@ -66,6 +68,8 @@ public:
     QPushButton *Button10;           // "Show DB Model"
     platform::Memo *Memo1;           // hidden; the outline of the designed tables
     platform::OpenDialog OpenDialog1;
+    // Word of another editor's save of the open model: a window of its own.
+    SaveNotice *Notice;
     // The one model database connection and query, shared by save, load and
     // the table designer.
     platform::Connection ADOConnection1;
@@ -138,6 +142,8 @@ public:
     void RecentModelClick(const QString &path);
     void DeleteKeyPress();     // Delete
     void RenameKeyPress();     // F2
+    void SavedElsewhere(const StoredRevision &revision); // another editor saved the open model
+    void OpenTheirsClick();    // "Открыть их версию" of the notice
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -175,6 +181,7 @@ private:
     PointerController m_pointer;
     LoadCommand m_load;
     ModelFiles m_files;
+    SaveWatch m_saveWatch{ADOConnection1, [this] { return LoadedRevision; }};
     QString m_levelCaption;
     LevelOutput m_output{*this};
 };

@@ -18,6 +18,7 @@ namespace {
 
 const char usage[] = "Usage: procmodeler [--] [MODEL]\n"
                      "       procmodeler --new-database FILE\n"
+                     "       procmodeler --new-database URL --team ROLE\n"
                      "       procmodeler --export MODEL OUTDIR\n"
                      "       procmodeler --help | --version\n"
                      "\n"
@@ -37,6 +38,12 @@ const char usage[] = "Usage: procmodeler [--] [MODEL]\n"
                      "                       FILE may be a postgresql://[user@]host[:port]/dbname\n"
                      "                       URL of an empty database: the model tables are made\n"
                      "                       there; a database that holds them is refused.\n"
+                     "  --team ROLE          With --new-database URL: the model tables are made\n"
+                     "                       as the group role ROLE, which owns them, and ROLE\n"
+                     "                       is recorded in the database, so that every editor\n"
+                     "                       of a member acts as ROLE. The caller must be a\n"
+                     "                       member and ROLE must be allowed to create tables\n"
+                     "                       in the schema; else nothing is made.\n"
                      "  --export MODEL OUTDIR\n"
                      "                       Read the model database MODEL (without changing it)\n"
                      "                       and write into OUTDIR, for every level of the model,\n"
@@ -119,12 +126,12 @@ int misuse(const QString &message)
     return 2;
 }
 
-int newDatabase(int argc, char **argv, const QString &file)
+int newDatabase(int argc, char **argv, const QString &file, const QString &team)
 {
     // The database driver is a plugin; loading it needs an application.
     QCoreApplication app(argc, argv);
     try {
-        CreateModelDatabase(file);
+        CreateModelDatabase(file, team);
         const QString made = platform::ServerLocation::isServerUrl(file)
             ? file
             : QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
@@ -143,6 +150,7 @@ CommandLine RunCommandLine(int argc, char **argv)
     Action action = Action::Edit;
     QStringList operands; // of the action: FILE, or MODEL and OUTDIR
     QStringList models;
+    std::optional<QString> team;
     bool optionsEnded = false;
     bool help = false;
     bool version = false;
@@ -183,10 +191,23 @@ CommandLine RunCommandLine(int argc, char **argv)
             if (file.isEmpty())
                 refuse(QStringLiteral("--new-database needs a FILE."));
             operands = {file};
+        } else if (arg == QLatin1String("--team") || arg.startsWith(QLatin1String("--team="))) {
+            if (team)
+                refuse(QStringLiteral("--team is given once."));
+            QString role = arg.section(QLatin1Char('='), 1);
+            if (!arg.contains(QLatin1Char('=')) && i + 1 < argc)
+                role = QString::fromLocal8Bit(argv[++i]);
+            if (role.isEmpty())
+                refuse(QStringLiteral("--team needs a ROLE."));
+            team = role;
         } else {
             refuse(QStringLiteral("unknown option %1.").arg(arg));
         }
     }
+
+    // A group owns tables on a server; a file has no roles.
+    if (!wrong && team && (action != Action::NewDatabase || !platform::ServerLocation::isServerUrl(operands.value(0))))
+        refuse(QStringLiteral("--team ROLE goes with --new-database and a postgresql:// URL."));
 
     if (!wrong && action != Action::Edit && !models.isEmpty())
         refuse(QStringLiteral("%1 takes no MODEL to open; \"%2\" is one too many.")
@@ -210,7 +231,7 @@ CommandLine RunCommandLine(int argc, char **argv)
     }
     switch (action) {
     case Action::NewDatabase:
-        return {newDatabase(argc, argv, operands[0]), {}};
+        return {newDatabase(argc, argv, operands[0], team.value_or(QString())), {}};
     case Action::Export:
         return {exportModel(argc, argv, operands[0], operands[1]), {}};
     case Action::Edit:

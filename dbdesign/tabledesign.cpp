@@ -2,6 +2,7 @@
 
 #include "model/state.h"
 #include "platform/database.h"
+#include "platform/serverteam.h"
 
 #include <QRegularExpression>
 
@@ -25,7 +26,7 @@ bool IsProgramTable(const QString &name)
     for (const char *table : {"ModelRevision", "RecoveryOrigin", "Recovery.Origin"})
         if (name.compare(QLatin1String(table), Qt::CaseInsensitive) == 0)
             return true;
-    return false;
+    return name.compare(platform::TeamTable(), Qt::CaseInsensitive) == 0;
 }
 
 QString ReservedTableRefusal(const QString &table)

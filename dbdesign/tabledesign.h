@@ -32,8 +32,8 @@ bool SameName(const QString &a, const QString &b);
 bool IsModelTable(const QString &name);
 
 // A table the program keeps beside the model in a file of its own making
-// (ModelRevision, and a recovery copy's origin under its names old and
-// new), in any letter case: a designed table of that name would be taken
+// (ModelRevision, a recovery copy's origin under its names old and new,
+// and the group that owns a model on a server), in any letter case: a designed table of that name would be taken
 // for it, or dropped with it.
 bool IsProgramTable(const QString &name);
 

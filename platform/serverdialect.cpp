@@ -3,6 +3,7 @@
 #include "platform/error.h"
 #include "platform/lockwait.h"
 #include "platform/serverlocation.h"
+#include "platform/serverteam.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -179,6 +180,9 @@ void ServerDialect::open(const QString &name, const QString &url, const OpenSett
         if (!readOnly.exec(QStringLiteral("set session characteristics as transaction read only")))
             failure = QStringLiteral("Cannot connect to %1: %2").arg(location.url(), serverMessage(readOnly.lastError()));
     }
+    // Before anything is read or made: what a member makes, its group owns.
+    if (failure.isEmpty())
+        failure = JoinRecordedTeam(db, location.url());
     // The password is wanted only to connect.
     db.setPassword(QString());
     if (!settings.password.isEmpty())

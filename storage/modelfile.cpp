@@ -4,12 +4,16 @@
 #include "platform/error.h"
 #include "platform/newfolders.h"
 #include "platform/serverlocation.h"
+#include "platform/serverteam.h"
 #include "platform/shownpath.h"
 #include "storage/schema.h"
 #include "storage/snapshot.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+
+#include <functional>
 
 OpenedModel OpenModel(const QString &path, OpenMode mode, const TableSnapshot::TableRead &tableRead,
     const QString &password)
@@ -42,17 +46,22 @@ OpenedModel OpenModel(const QString &path, OpenMode mode, const TableSnapshot::T
     return opened;
 }
 
-// Without the Drops of a save: nothing is there yet.
-void CreateModelTables(platform::Connection &c)
+namespace {
+
+// In one transaction, with what else the new model holds.
+void createTables(platform::Connection &c, const std::function<void()> &alsoMake = {})
 {
     platform::Query q(c);
     c.BeginTrans();
     try {
+        // Without the Drops of a save: nothing is there yet.
         const auto &statements = TableStatements();
         for (size_t i = 1; i < statements.size(); i += 2) {
             q.SQL = QStringList{statements[i]};
             q.ExecSQL();
         }
+        if (alsoMake)
+            alsoMake();
         c.CommitTrans();
     } catch (...) {
         try {
@@ -62,33 +71,51 @@ void CreateModelTables(platform::Connection &c)
     }
 }
 
+} // namespace
+
+void CreateModelTables(platform::Connection &c)
+{
+    createTables(c);
+}
+
 namespace {
 
 // A database on a server is made by its owner; a model is put into one
 // that holds none yet.
-void createOnServer(const QString &url)
+void createOnServer(const QString &url, const QString &team)
 {
     platform::Connection c;
     c.setConnectionString(platform::Connection::connectionStringFor(url));
     c.Open();
+    // A recorded group alone still makes it a model database.
+    const QStringList modelTables{QStringLiteral("Objects"), QStringLiteral("Arches"), QStringLiteral("Relations"),
+        platform::TeamTable()};
     QStringList present;
     for (const QString &table : c.GetTableNames())
-        for (const char *model : {"Objects", "Arches", "Relations"})
-            if (table.compare(QLatin1String(model), Qt::CaseInsensitive) == 0)
-                present << table;
+        if (modelTables.contains(table, Qt::CaseInsensitive))
+            present << table;
     if (!present.isEmpty())
         throw platform::Error(QStringLiteral("%1 already holds the model tables %2; a new model database is never "
                                              "written over one.")
                                   .arg(url, present.join(QStringLiteral(", "))));
-    CreateModelTables(c);
+    if (team.isEmpty())
+        return CreateModelTables(c);
+    const QSqlDatabase db = QSqlDatabase::database(c.sqlName(), false);
+    if (const QString why = platform::ActAsTeam(db, team); !why.isEmpty())
+        throw platform::Error(QStringLiteral("Cannot make the model in %1: %2").arg(url, why));
+    createTables(c, [&] { platform::RecordTeam(db, team); });
 }
 
 } // namespace
 
-void CreateModelDatabase(const QString &path)
+void CreateModelDatabase(const QString &path, const QString &team)
 {
     if (platform::ServerLocation::isServerUrl(path))
-        return createOnServer(path);
+        return createOnServer(path, team);
+    if (!team.isEmpty())
+        throw platform::Error(QStringLiteral("Cannot create %1 for the group %2: a group owns a model on a server, "
+                                             "never a file.")
+                                  .arg(platform::ShownPath(path), team));
     const QString dir = QFileInfo(path).absolutePath();
     platform::NewFolders made;
     if (!made.make(dir)) {

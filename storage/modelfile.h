@@ -33,7 +33,11 @@ OpenedModel OpenModel(const QString &path, OpenMode mode = OpenMode::ReadWrite,
 // Makes a new model database: the three tables of a stored model, no rows,
 // and the folders on its path that are missing (removed again when the
 // file cannot be made). Refuses a path that exists; never writes over a file.
-void CreateModelDatabase(const QString &path);
+// With a team, on a server only: the tables are made acting as that group
+// role, which owns them, and the group is recorded for every editor to act
+// as; a login that may not act as it, or a group that may not create
+// tables, is refused before anything is made.
+void CreateModelDatabase(const QString &path, const QString &team = {});
 
 // The three tables of a model, with no rows, in the open database that
 // has none yet.

@@ -2,10 +2,13 @@
 
 #include "platform/database.h"
 #include "platform/error.h"
+#include "platform/serverlocation.h"
 #include "platform/shownpath.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QVariant>
 #include <QSysInfo>
@@ -66,24 +69,27 @@ QString savedByAndAt(const StoredRevision &stored)
         .arg(stored.SavedBy.isEmpty() ? QStringLiteral("another editor") : stored.SavedBy, shownTime(stored.SavedAt));
 }
 
-// The revision of the file that now bears the path, as far as it tells.
-std::optional<StoredRevision> revisionAt(const QString &path)
+// On a server the listeners hear of the save when it commits, and of
+// nothing when it is rolled back.
+void announce(platform::Connection &connection, platform::Query &query, const StoredRevision &next)
 {
-    try {
-        platform::Connection now;
-        now.setConnectionString(platform::Connection::connectionStringFor(path));
-        now.setReadOnly(true);
-        now.Open();
-        platform::Query query(now);
-        now.BeginTrans();
-        const StoredRevision stored = ReadRevision(now, query);
-        now.RollbackTrans();
-        if (stored.Number > 0)
-            return stored;
-    } catch (const platform::Error &) {
-        // Not a model file, or unreadable: it tells nothing.
-    }
-    return std::nullopt;
+    if (!platform::ServerLocation::isServerUrl(connection.dataSource()))
+        return;
+    query.Close();
+    query.SQL = QStringList{QStringLiteral("select pg_notify(:Channel, :Payload)")};
+    query.clearParameters();
+    query.setParameter(QStringLiteral("Channel"), RevisionChannel());
+    query.setParameter(QStringLiteral("Payload"), RevisionPayload(next));
+    query.Open();
+    query.Close();
+}
+
+// Where the user sees theirs: a server model is not opened by "Load".
+QString theirsBy(const platform::Connection &connection)
+{
+    return platform::ServerLocation::isServerUrl(connection.dataSource())
+        ? QStringLiteral("\"Открыть модель на сервере…\"")
+        : QStringLiteral("Load");
 }
 
 // Why a save into a file that another one took the place of is refused.
@@ -93,7 +99,7 @@ QString replacedRefusal(const QString &path)
     const QString choice = QStringLiteral("your save was not written. Use Save As to keep your version");
     if (!QFileInfo::exists(path))
         return QStringLiteral("%1 was moved or deleted after you loaded it; %2.").arg(shown, choice);
-    if (const auto stored = revisionAt(path))
+    if (const auto stored = RevisionAt(path))
         return QStringLiteral("The file %1 was replaced after you loaded it: the model in it now was saved by %2; "
                               "%3, or Load to see theirs.")
             .arg(shown, savedByAndAt(*stored), choice);
@@ -133,8 +139,10 @@ StoredRevision MoveRevisionOn(platform::Connection &connection, platform::Query 
         QStringLiteral("Update ModelRevision Set Revision = :Next, SavedAt = :SavedAt, SavedBy = :SavedBy "
                        "Where Revision = :Loaded"),
         next, {{QStringLiteral("Loaded"), loaded}});
-    if (query.RowsAffected() == 1)
+    if (query.RowsAffected() == 1) {
+        announce(connection, query, next);
         return next;
+    }
 
     const StoredRevision stored = ReadRevision(connection, query);
     if (stored.Number == 0 && loaded == 0) {
@@ -142,11 +150,12 @@ StoredRevision MoveRevisionOn(platform::Connection &connection, platform::Query 
         write(query,
             QStringLiteral("Insert into ModelRevision (Revision, SavedAt, SavedBy) values (:Next, :SavedAt, :SavedBy)"),
             next);
+        announce(connection, query, next);
         return next;
     }
     throw platform::Error(QStringLiteral("The model was saved by %1 after you loaded it; your save was not "
-                                         "written. Use Save As to keep your version, or Load to see theirs.")
-                              .arg(savedByAndAt(stored)));
+                                         "written. Use Save As to keep your version, or %2 to see theirs.")
+                              .arg(savedByAndAt(stored), theirsBy(connection)));
 }
 
 QString SaverName()
@@ -163,4 +172,41 @@ QString SaverName()
     if (login.isEmpty())
         login = QStringLiteral("unknown");
     return (login + QLatin1Char('@') + QSysInfo::machineHostName()).left(255);
+}
+
+std::optional<StoredRevision> RevisionAt(const QString &path, int busyTimeout)
+{
+    try {
+        platform::Connection now;
+        now.setConnectionString(platform::Connection::connectionStringFor(path));
+        now.setReadOnly(true);
+        now.setBusyTimeout(busyTimeout);
+        now.Open();
+        platform::Query query(now);
+        now.BeginTrans();
+        const StoredRevision stored = ReadRevision(now, query);
+        now.RollbackTrans();
+        if (stored.Number > 0)
+            return stored;
+    } catch (const platform::Error &) {
+        // Not a model file, or unreadable: it tells nothing.
+    }
+    return std::nullopt;
+}
+
+QString RevisionPayload(const StoredRevision &revision)
+{
+    const QJsonObject o{{QStringLiteral("revision"), revision.Number},
+        {QStringLiteral("savedAt"), revision.SavedAt}, {QStringLiteral("savedBy"), revision.SavedBy}};
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+std::optional<StoredRevision> RevisionFromPayload(const QString &payload)
+{
+    const QJsonObject o = QJsonDocument::fromJson(payload.toUtf8()).object();
+    const qint64 number = o.value(QStringLiteral("revision")).toInteger();
+    if (number <= 0)
+        return std::nullopt;
+    return StoredRevision{number, o.value(QStringLiteral("savedAt")).toString(),
+        o.value(QStringLiteral("savedBy")).toString()};
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace platform {
 class Connection;
 class Query;
@@ -37,3 +39,20 @@ StoredRevision MoveRevisionOn(platform::Connection &connection, platform::Query 
 
 // Who saves, as the table records it: the login and the host name.
 QString SaverName();
+
+// The revision stored in the file at path now, read on a read-only
+// connection of its own that waits at most busyTimeout for a writer; none
+// when the file holds no revision or cannot be read (not a model file, or
+// locked by a save under way).
+std::optional<StoredRevision> RevisionAt(const QString &path, int busyTimeout = 5000);
+
+// On a server a save tells the editors listening on this channel of the
+// revision it wrote, once its transaction commits.
+inline QString RevisionChannel()
+{
+    return QStringLiteral("procmodeler_saved");
+}
+// The revision as the notification carries it, and read back from one; none
+// from a payload that is not one.
+QString RevisionPayload(const StoredRevision &revision);
+std::optional<StoredRevision> RevisionFromPayload(const QString &payload);

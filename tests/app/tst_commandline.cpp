@@ -105,6 +105,15 @@ private slots:
         QTest::newRow("an empty model") << QStringList{""} << "the MODEL named is empty";
         QTest::newRow("two actions") << QStringList{"--new-database", "new.db", "--export", "m.db", "out"}
                                      << "cannot be given together";
+        QTest::newRow("a group without --new-database") << QStringList{"--team", "crew", "m.db"}
+                                                        << "--team ROLE goes with --new-database";
+        QTest::newRow("a group for a file") << QStringList{"--new-database", "new.db", "--team", "crew"}
+                                            << "--team ROLE goes with --new-database";
+        QTest::newRow("no group") << QStringList{"--new-database", "postgresql://db.example.org/sales", "--team"}
+                                  << "--team needs a ROLE";
+        QTest::newRow("two groups") << QStringList{"--new-database", "postgresql://db.example.org/sales", "--team=a",
+                                                   "--team=b"}
+                                    << "--team is given once";
     }
 
     void badUseIsRefused()

@@ -366,6 +366,7 @@ private slots:
         QTest::newRow("the revision in other letters") << "modelrevision";
         QTest::newRow("a recovery copy's origin") << "RecoveryOrigin";
         QTest::newRow("a recovery copy's origin in other letters") << "RECOVERYORIGIN";
+        QTest::newRow("the group of a server model") << "modelteam";
     }
 
     void createTableRefusesTheProgramsOwnNames()

@@ -149,6 +149,34 @@ QString PrivateServer::run(const QString &program, const QStringList &arguments,
     return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
 }
 
+QString PrivateServer::client(const QString &program, const QStringList &arguments, const QByteArray &input,
+    bool *ok) const
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGHOST"), socketFolder());
+    env.insert(QStringLiteral("PGPORT"), QString::number(port()));
+    env.insert(QStringLiteral("PGUSER"), user());
+    env.insert(QStringLiteral("PGPASSWORD"), password());
+    p.setProcessEnvironment(env);
+    // Without a controlling terminal a prompt reads standard input.
+    p.setChildProcessModifier([] { setsid(); });
+    p.start(m_bin + QLatin1Char('/') + program, arguments);
+    p.write(input);
+    p.closeWriteChannel();
+    const bool done = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (ok)
+        *ok = done;
+    return QString::fromUtf8(done ? p.readAllStandardOutput() : p.readAllStandardError()).trimmed();
+}
+
+QString PrivateServer::urlAs(const QString &login, const QString &database) const
+{
+    QString location = url(database);
+    return location.replace(0, QStringLiteral("postgresql://").size() + user().size(),
+        QStringLiteral("postgresql://") + login);
+}
+
 QString PrivateServer::start()
 {
     if (m_running)

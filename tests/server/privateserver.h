@@ -42,6 +42,14 @@ private:
     bool m_running = false;
 
 public:
+    // Runs one of the server's client programs (createuser, createdb,
+    // pg_dump) as an administrator does: as the server's superuser, told
+    // where the server is by the environment, with no terminal, so that a
+    // prompt reads its answers from input. Answers its output, or why not.
+    QString client(const QString &program, const QStringList &arguments, const QByteArray &input = {},
+        bool *ok = nullptr) const;
+    // A location of a database on it for another login.
+    QString urlAs(const QString &login, const QString &database) const;
     // Starts the server again after stop(); answers why not, or nothing.
     QString start();
     // Restarts the server as an administrator does: every session ends.

@@ -1,0 +1,194 @@
+#include "privateserver.h"
+
+#include "../common/scopedenv.h"
+#include "../edit/editfixture.h"
+#include "../storage/modeltext.h"
+#include "../storage/storagefixture.h"
+
+#include "app/forms.h"
+#include "app/savenotice.h"
+#include "app/usersettings.h"
+#include "platform/seams.h"
+#include "storage/modelfile.h"
+#include "storage/revision.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+// Word of another's save reaches the editor within 2 seconds; the margin is
+// for a loaded test machine.
+constexpr int toldWithinMs = 2000 + 1000;
+
+bool noticeShown()
+{
+    return Form1->Notice->isVisible();
+}
+
+// What the test does as the other editor, who has the password in the
+// environment.
+template<typename F>
+auto asOwner(F &&work)
+{
+    ScopedEnv password("PGPASSWORD", PrivateServer::password().toUtf8());
+    return work();
+}
+
+} // namespace
+
+// The notice of another editor's save of a model on a PostgreSQL server,
+// heard through the server's notifications: the editor opened the model
+// with a typed password, the other editor saves with its own connection.
+class TestServerNotice : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.failure().isEmpty(), qPrintable(m_server.failure()));
+        qunsetenv("PGPASSWORD");
+    }
+
+    void init()
+    {
+        f.setUp();
+        UserSettings().clear();
+        m_database = QStringLiteral("notice%1").arg(++m_count);
+        const QString failure = m_server.createDatabase(m_database);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        m_url = m_server.url(m_database);
+        asOwner([&] {
+            CreateModelDatabase(m_url);
+            SaveModel(m_url, *ModelFromText(QStringLiteral("P O | 1>0")));
+            return 0;
+        });
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        f.serverLogins = {login()};
+        f.menuChoices = {QStringLiteral("OpenServer")};
+        f.rightClick(900, 900);
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        QCOMPARE(Form1->LoadedRevision, 1);
+    }
+
+    void cleanup() { f.tearDown(); }
+
+    // Who and when come as the other editor's save wrote them, a login
+    // with quotes and a backslash included; the focus stays.
+    void anotherEditorsSaveIsTold_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::newRow("a plain login") << QString();
+        QTest::newRow("quotes in the login") << QStringLiteral("o'brien\"\\x");
+    }
+    void anotherEditorsSaveIsTold()
+    {
+        QFETCH(QString, login);
+        f.make(Process, 500, 300);
+        QWidget *focused = Form1->focusWidget();
+        const StoredRevision saved = asOwner([&] {
+            std::optional<ScopedEnv> user;
+            if (!login.isEmpty())
+                user.emplace("USER", login.toUtf8());
+            SaveModel(m_url, *ModelFromText(QStringLiteral("S2")));
+            return OpenModel(m_url).revision;
+        });
+        QCOMPARE(saved.Number, 2);
+        if (!login.isEmpty())
+            QVERIFY(saved.SavedBy.startsWith(login + QLatin1Char('@')));
+        QTRY_VERIFY_WITH_TIMEOUT(noticeShown(), toldWithinMs);
+        const QString text = Form1->Notice->Said->text();
+        QVERIFY2(text.contains(saved.SavedBy), qPrintable(text));
+        // Work goes on where it was. (The offscreen platform activates any
+        // window it shows; a window manager's part shows on a real display.)
+        QCOMPARE(Form1->focusWidget(), focused);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(Form1->isWindowModified());
+        QVERIFY(f.messages.isEmpty());
+    }
+
+    // The editor's own save is heard on its own connection, and not told;
+    // a save refused after theirs names the way to theirs on a server.
+    void ownSaveIsNotTold()
+    {
+        f.make(Process, 500, 300);
+        Form1->Button9->click();
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        QCOMPARE(Form1->LoadedRevision, 2);
+        QTest::qWait(toldWithinMs);
+        QVERIFY(!noticeShown());
+
+        asOwner([&] {
+            SaveModel(m_url, *ModelFromText(QStringLiteral("S2")));
+            return 0;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(noticeShown(), toldWithinMs);
+        Form1->Notice->KeepMine->click();
+        f.make(Object, 700, 300);
+        Form1->Button9->click();
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages[0].endsWith(QStringLiteral("or \"Открыть модель на сервере…\" to see theirs.")),
+                 qPrintable(f.messages[0]));
+        QVERIFY(!noticeShown());
+    }
+
+    // "Открыть их версию" asks before the changes go, then loads theirs from
+    // the server: without a question when libpq finds the password, else
+    // through the server dialog. The new connection listens again.
+    void openTheirs_data()
+    {
+        QTest::addColumn<bool>("passwordKnown");
+        QTest::newRow("password in the environment") << true;
+        QTest::newRow("password typed") << false;
+    }
+    void openTheirs()
+    {
+        QFETCH(bool, passwordKnown);
+        f.make(Process, 500, 300);
+        const QString theirs = asOwner([&] {
+            SaveModel(m_url, *ModelFromText(QStringLiteral("S2 O")));
+            return DescribeModel(*OpenModel(m_url).model.RootLevel);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(noticeShown(), toldWithinMs);
+
+        f.rememberedLogins.clear();
+        f.serverLogins = passwordKnown ? QList<platform::ServerLogin>{} : QList<platform::ServerLogin>{login()};
+        {
+            std::optional<ScopedEnv> password;
+            if (passwordKnown)
+                password.emplace("PGPASSWORD", PrivateServer::password().toUtf8());
+            Form1->Notice->OpenTheirs->click();
+        }
+        QCOMPARE(f.questions.size(), 1);
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        QVERIFY(f.serverLogins.isEmpty());
+        QCOMPARE(f.rememberedLogins.isEmpty(), passwordKnown);
+        QCOMPARE(DescribeModel(*Form1->RootLevel), theirs);
+        QCOMPARE(Form1->LoadedRevision, 2);
+        QVERIFY(!noticeShown());
+
+        asOwner([&] {
+            SaveModel(m_url, *ModelFromText(QStringLiteral("S3")));
+            return 0;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(noticeShown(), toldWithinMs);
+    }
+
+private:
+    platform::ServerLogin login() const
+    {
+        return {m_server.socketFolder(), m_server.port(), m_database, PrivateServer::user(), PrivateServer::password(), {}};
+    }
+
+    PrivateServer m_server;
+    EditFixture f;
+    QString m_url;
+    QString m_database;
+    int m_count = 0;
+};
+
+QTEST_MAIN(TestServerNotice)
+#include "tst_servernotice.moc"
