@@ -9,10 +9,31 @@
 #include "edit/Unit7.h"
 #include "platform/error.h"
 #include "platform/handler.h"
+#include "platform/lockwait.h"
 #include "platform/seams.h"
 #include "storage/Unit2.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <cstdio>
+
+namespace {
+
+void showFailure(const QString &text)
+{
+    platform::seams().errorBox(text.trimmed().isEmpty() ? platform::UnexplainedFailure() : text);
+}
+
+// Between the short tries for a lock another session holds, the windows
+// repaint; what the user does waits for the end of the wait.
+void repaintWhileLocked()
+{
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
 
 TForm1 *Form1 = nullptr;
 TForm2 *Form2 = nullptr;
@@ -24,6 +45,7 @@ TForm7 *Form7 = nullptr;
 
 void CreateForms()
 {
+    platform::setWhileLocked(repaintWhileLocked);
     Form1 = new TForm1;
     // The windows the user works in beside the main one are its own, so a
     // window manager keeps them above it; they stay modeless.
@@ -45,6 +67,7 @@ void DestroyForms()
     delete std::exchange(Form4, nullptr);
     delete std::exchange(Form3, nullptr);
     delete std::exchange(Form1, nullptr);
+    platform::setWhileLocked({});
 }
 
 void ShowEditor(const QString &model)
@@ -71,11 +94,11 @@ int RunApplication(int argc, char **argv)
         ShowEditor(command.model);
         app.exec();
     } catch (const platform::Error &e) {
-        platform::seams().errorBox(e.message());
+        showFailure(e.message());
     } catch (const std::exception &e) {
-        platform::seams().errorBox(QString::fromUtf8(e.what()));
+        showFailure(QString::fromUtf8(e.what()));
     } catch (...) {
-        platform::seams().errorBox(QString());
+        showFailure(QString());
     }
     DestroyForms();
     return 0;

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
 
 const QString fileTypes = QStringLiteral("Model databases (*.db);;All files (*)");
@@ -78,9 +80,86 @@ bool ModelFiles::save(QWidget *parent)
 {
     if (!m_connection.Connected())
         return saveAs(parent);
-    m_hooks.saveIntoOpenFile();
+    if (!saveIntoOpenDatabase(parent))
+        return false;
     if (const QString file = openFile(); !file.isEmpty())
         m_recent.add(file);
+    return true;
+}
+
+bool ModelFiles::saveIntoOpenDatabase(QWidget *parent)
+{
+    // A save is one transaction: one that lost its connection wrote
+    // nothing, and the same save on a new connection meets the same check
+    // of the revision it was loaded at.
+    QString words;
+    if (!m_connection.lost()) {
+        try {
+            m_hooks.saveIntoOpenFile();
+            return true;
+        } catch (const platform::Error &e) {
+            if (!m_connection.lost())
+                throw saveFailure(e);
+            words = e.message();
+        }
+    }
+    if (!reconnect(parent, words))
+        return false;
+    try {
+        m_hooks.saveIntoOpenFile();
+    } catch (const platform::Error &e) {
+        if (m_connection.lost())
+            throw platform::Error(serverUnreachable(e.message()));
+        throw saveFailure(e);
+    }
+    return true;
+}
+
+platform::Error ModelFiles::saveFailure(const platform::Error &e)
+{
+    if (e.message().trimmed().isEmpty())
+        return platform::Error(QStringLiteral("The model was not saved: the database gave no reason."));
+    return e;
+}
+
+QString ModelFiles::serverUnreachable(const QString &words) const
+{
+    QString why = words.trimmed();
+    if (why.isEmpty())
+        why = QStringLiteral("the connection was closed");
+    return QStringLiteral("Модель не сохранена: сервер %1 недоступен (%2). Изменения не потеряны; попробуйте ещё раз.")
+        .arg(shownName(), why);
+}
+
+bool ModelFiles::reconnect(QWidget *parent, const QString &words)
+{
+    QString location = m_connection.dataSource();
+    QString password;
+    if (m_connection.passwordTyped()) {
+        // The password typed for the lost connection was not kept: asked
+        // again, with the rest of the login filled in.
+        const platform::ServerLogin kept = RecentServers::loginOf(location);
+        platform::ServerLogin login = kept;
+        if (!platform::seams().serverLogin(parent, {kept}, login))
+            return false;
+        password = std::exchange(login.password, QString());
+        if (login.host != kept.host || login.port != kept.port || login.database != kept.database)
+            throw platform::Error(QStringLiteral("The model was not saved: %1 is not the database it was loaded "
+                                                 "from. Save it there with \"Сохранить как…\".")
+                                      .arg(platform::ShownPath(RecentServers::urlOf(login))));
+        location = RecentServers::urlOf(login);
+    }
+    try {
+        m_connection.reopen(location, password);
+    } catch (const platform::Error &e) {
+        // The server's own words, without the location the message names.
+        const QString prefix =
+            QStringLiteral("Cannot connect to %1: ").arg(platform::ServerLocation::parse(location).url());
+        const QString message = e.message();
+        throw platform::Error(serverUnreachable(
+            message.startsWith(prefix) ? message.mid(prefix.size()) : message.isEmpty() ? words : message));
+    }
+    m_hooks.databaseChanged();
     return true;
 }
 

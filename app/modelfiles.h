@@ -13,6 +13,7 @@ struct RestoredModel;
 
 namespace platform {
 class Connection;
+class Error;
 } // namespace platform
 
 // The commands that put a model into a file or take it out of one, and the
@@ -74,6 +75,17 @@ public:
     RecentServers &recentServers() { return m_servers; }
 
 private:
+    // "Save" into the open model database; when the server closed the
+    // connection, once more on a new one. False when the user cancelled
+    // the login the new connection asked for.
+    bool saveIntoOpenDatabase(QWidget *parent);
+    // A new connection to the open model database's server, asking for the
+    // password when the lost one was given one. False when cancelled.
+    bool reconnect(QWidget *parent, const QString &words);
+    // Why a save was refused when the database gave no text for it.
+    static platform::Error saveFailure(const platform::Error &e);
+    QString serverUnreachable(const QString &words) const;
+
     void writeNewFile(const QString &path);
     // No model database is open, as at start.
     void closeFile();

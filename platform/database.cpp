@@ -14,6 +14,7 @@
 #include <QSqlRecord>
 
 #include <atomic>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -87,9 +88,13 @@ void Connection::Open()
         return;
     const QString location = dataSource();
     std::unique_ptr<Dialect> dialect = DialectFor(location);
-    dialect->open(m_name, location, {m_readOnly, m_busyTimeout, m_password});
+    // Wanted only to connect: it is not kept, whether or not it served.
+    const QString password = std::exchange(m_password, QString());
+    dialect->open(m_name, location, {m_readOnly, m_busyTimeout, password});
     m_dialect = std::move(dialect);
     m_open = true;
+    m_lost = false;
+    m_passwordTyped = !password.isEmpty();
     // Taken once the engine holds the file open: a file renamed over it
     // later has another inode.
     m_identity = ServerLocation::isServerUrl(location) ? FileIdentity{} : identityOf(location);
@@ -113,9 +118,34 @@ bool Connection::fileReplaced() const
     return m_open && m_identity.known && identityOf(dataSource()) != m_identity;
 }
 
+bool Connection::lost() const
+{
+    return m_open && (m_lost || m_dialect->connectionLost(QSqlDatabase::database(m_name, false)));
+}
+
+void Connection::reopen(const QString &dataSource, const QString &password)
+{
+    Connection fresh;
+    fresh.setConnectionString(connectionStringFor(dataSource));
+    fresh.setPassword(password);
+    fresh.setReadOnly(m_readOnly);
+    fresh.setShownPath(m_shownPath);
+    fresh.Open();
+    swap(fresh);
+    // The lost one closes with fresh.
+}
+
 Error Connection::failure(const QSqlError &e) const
 {
-    return Error(dialect()->failure(e, ShownPath(m_shownPath.isEmpty() ? dataSource() : m_shownPath)));
+    if (m_dialect && m_dialect->endsSession(e))
+        m_lost = true;
+    const QString shown = ShownPath(m_shownPath.isEmpty() ? dataSource() : m_shownPath);
+    QString text = dialect()->failure(e, shown);
+    // Once the server has closed the connection, Qt's driver answers every
+    // statement with no error text at all.
+    if (text.trimmed().isEmpty() && lost())
+        text = QStringLiteral("The connection to %1 was closed by the server.").arg(shown);
+    return Error(text);
 }
 
 void Connection::Close()
@@ -130,6 +160,8 @@ void Connection::Close()
     QSqlDatabase::removeDatabase(m_name);
     m_dialect.reset();
     m_open = false;
+    m_lost = false;
+    m_passwordTyped = false;
     m_identity = {};
 }
 
@@ -140,6 +172,8 @@ void Connection::swap(Connection &other) noexcept
     std::swap(m_open, other.m_open);
     std::swap(m_dialect, other.m_dialect);
     std::swap(m_password, other.m_password);
+    std::swap(m_passwordTyped, other.m_passwordTyped);
+    std::swap(m_lost, other.m_lost);
     std::swap(m_readOnly, other.m_readOnly);
     std::swap(m_statements, other.m_statements);
     std::swap(m_shownPath, other.m_shownPath);
@@ -228,7 +262,13 @@ void Connection::BeginTrans()
 {
     requireOpen();
     run(m_dialect->beginRead());
-    m_dialect->waitForSaves(QSqlDatabase::database(m_name, false));
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    try {
+        m_dialect->waitForSaves(db);
+    } catch (const Error &) {
+        db.rollback();
+        throw;
+    }
 }
 
 void Connection::BeginWriteTrans()
@@ -322,16 +362,19 @@ void bindParameters(QSqlQuery &q, const QStringList &placeholders, const std::ma
     }
 }
 
-QSqlQuery prepared(const QString &connection, const QString &text)
+QSqlQuery prepared(const Connection &connection, const QString &text)
 {
-    QSqlQuery q(QSqlDatabase::database(connection, false));
-    if (!q.prepare(text))
-        throw Error(engineMessage(q.lastError()));
+    QSqlQuery q(QSqlDatabase::database(connection.sqlName(), false));
+    if (!q.prepare(text)) {
+        // The engine's own words; failure() says why there are none.
+        const QString engine = engineMessage(q.lastError());
+        throw engine.trimmed().isEmpty() ? connection.failure(q.lastError()) : Error(engine);
+    }
     return q;
 }
 
 // A statement prepared for one run, its parameters bound.
-QSqlQuery preparedOnce(const QString &connection, const QString &text, const std::map<QString, QVariant> &params)
+QSqlQuery preparedOnce(const Connection &connection, const QString &text, const std::map<QString, QVariant> &params)
 {
     QSqlQuery q = prepared(connection, text);
     bindParameters(q, placeholdersOf(text), params);
@@ -376,7 +419,7 @@ Connection::Statement &Connection::statement(const QString &text)
     if (found != m_statements->end())
         return found->second;
 
-    Statement s{prepared(m_name, text), placeholdersOf(text), {}};
+    Statement s{prepared(*this, text), placeholdersOf(text), {}};
     s.limits = m_dialect->sizeLimits(QSqlDatabase::database(m_name, false), text);
     return m_statements->emplace(text, std::move(s)).first->second;
 }
@@ -408,7 +451,7 @@ void Query::ExecSQL()
         QSqlQuery q(QSqlDatabase::database(m_connection.sqlName(), false));
         bool done = false;
         if (m_connection.m_dialect->preparesTableStatements() || !m_params.empty()) {
-            q = preparedOnce(m_connection.sqlName(), text, m_params);
+            q = preparedOnce(m_connection, text, m_params);
             done = q.exec();
         } else {
             // Run as it stands: the server would refuse to prepare it.
@@ -448,7 +491,7 @@ void Query::Open()
 
 void Query::Stream(const std::function<void(const Row &row)> &take)
 {
-    QSqlQuery q = preparedOnce(m_connection.sqlName(), begin().first, m_params);
+    QSqlQuery q = preparedOnce(m_connection, begin().first, m_params);
     q.setForwardOnly(true);
     if (!q.exec())
         throw m_connection.failure(q.lastError());

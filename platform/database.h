@@ -41,16 +41,28 @@ public:
     // is refused.
     void Open();
     void Close();
-    // The password for a model database on a server, for this connection
-    // only: it is kept nowhere else and shown in no message. Without one,
-    // the server's client library looks in ~/.pgpass and PGPASSWORD.
+    // The password for a model database on a server, for the next Open
+    // only: it is dropped there, kept nowhere else and shown in no message.
+    // Without one, the server's client library looks in ~/.pgpass and
+    // PGPASSWORD.
     void setPassword(const QString &password) { m_password = password; }
+    // Whether the open connection was opened with a password given to it,
+    // which a new connection to the same place would have to be given again.
+    bool passwordTyped() const { return m_passwordTyped; }
     // Opens the file for reading only, so that no statement can change it.
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     // How long a statement waits for another program's lock before it is
     // refused as locked.
     void setBusyTimeout(int milliseconds) { m_busyTimeout = milliseconds; }
     bool Connected() const { return m_open; }
+    // Whether the server closed this open connection (a restart, a killed
+    // session, the network): every statement on it now fails, and only a
+    // new connection goes on. Never for a file.
+    bool lost() const;
+    // A new connection to dataSource (the server this one names, perhaps
+    // as another user) takes the place of this one, which stays as it was
+    // when the new one cannot be opened.
+    void reopen(const QString &dataSource, const QString &password);
     // How its messages name the database: a connection on a temporary file
     // names the file the user chose. The data source when empty.
     void setShownPath(const QString &path) { m_shownPath = path; }
@@ -109,7 +121,10 @@ private:
     QString m_name;
     QString m_connectionString;
     QString m_password;
+    bool m_passwordTyped = false;
     bool m_open = false;
+    // A statement failed as one does when the server ends the session.
+    mutable bool m_lost = false;
     std::shared_ptr<Dialect> m_dialect; // the engine's, while open
     bool m_readOnly = false;
     int m_busyTimeout = 5000;

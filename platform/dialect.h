@@ -56,11 +56,18 @@ public:
     virtual QString beginRead() const = 0;
     virtual QString beginWrite() const = 0;
     // Run right after beginRead, before anything is read: waits for a save
-    // in progress where a read could otherwise see part of it.
+    // in progress where a read could otherwise see part of it, and refuses
+    // when another session keeps the model's tables locked for long.
     virtual void waitForSaves(const QSqlDatabase &) const { }
     // Run right after beginWrite: one save at a time, where the engine
-    // would not see to that by itself.
+    // would not see to that by itself, and the model's tables its own, or
+    // a refusal naming the session that keeps them locked for long.
     virtual void holdOtherSaves(const QSqlDatabase &) const { }
+    // Whether the server has closed the connection, so that only a new
+    // one goes on; a file is never lost this way.
+    virtual bool connectionLost(const QSqlDatabase &) const { return false; }
+    // Whether the error is one the server gives as it ends the session.
+    virtual bool endsSession(const QSqlError &) const { return false; }
     // A statement reading a model table's rows in the order they were
     // written, which is part of the format.
     virtual QString selectInOrder(const QString &table) const = 0;

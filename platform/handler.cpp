@@ -19,10 +19,16 @@ int depth = 0;
 
 void showError(const QString &text)
 {
-    seams().errorBox(text);
+    // The last guard: a box with no text tells the user nothing at all.
+    seams().errorBox(text.trimmed().isEmpty() ? UnexplainedFailure() : text);
 }
 
 } // namespace
+
+QString UnexplainedFailure()
+{
+    return QStringLiteral("The command was not done, and no reason was given.");
+}
 
 void runHandler(const std::function<void()> &handler)
 {

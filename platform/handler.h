@@ -9,6 +9,8 @@ namespace platform {
 // raises in the critical message box (the program goes on), then lets the
 // canvas views repaint what the handler changed.
 void runHandler(const std::function<void()> &handler);
+// What the box says of an error that came without a text.
+QString UnexplainedFailure();
 
 // Connects a signal to a handler entered through runHandler().
 template<typename Sender, typename Signal, typename Handler>

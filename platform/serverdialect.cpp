@@ -1,9 +1,13 @@
 #include "platform/serverdialect.h"
 
 #include "platform/error.h"
+#include "platform/lockwait.h"
 #include "platform/serverlocation.h"
 #include "platform/serverteam.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,12 +16,24 @@ namespace platform {
 
 namespace {
 
-// A server's refusal as one line: libpq ends its messages with a newline.
+// A server's refusal as one line: libpq ends its messages with a newline
+// and indents the hint on the next line.
 QString serverMessage(const QSqlError &e)
 {
+    static const QRegularExpression lineBreak(QStringLiteral("\\s*\n\\s*"));
     QString text = engineMessage(e).trimmed();
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(lineBreak, QStringLiteral(" "));
     return text;
+}
+
+// The same for a statement on an open connection: once the server has
+// closed it, Qt's driver fails every statement without a word.
+QString serverMessage(const QSqlDatabase &db, const QSqlError &e)
+{
+    const QString text = serverMessage(e);
+    if (!text.isEmpty())
+        return text;
+    return db.isOpen() ? QString() : QStringLiteral("The server closed the connection.");
 }
 
 QSqlQuery run(const QSqlDatabase &db, const QString &statement, const QStringList &values = {})
@@ -25,11 +41,11 @@ QSqlQuery run(const QSqlDatabase &db, const QString &statement, const QStringLis
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(statement))
-        throw Error(serverMessage(q.lastError()));
+        throw Error(serverMessage(db, q.lastError()));
     for (const QString &value : values)
         q.addBindValue(value);
     if (!q.exec())
-        throw Error(serverMessage(q.lastError()));
+        throw Error(serverMessage(db, q.lastError()));
     return q;
 }
 
@@ -46,6 +62,91 @@ QString tableNamed(const QSqlDatabase &db, const QString &table)
 
 // Any number, the same in every editor: the lock names this program's saves.
 const qint64 saveLock = 0x70726f636d6f64; // "procmod"
+
+// The server's code for a lock not granted within lock_timeout.
+const QLatin1String lockNotAvailable("55P03");
+
+// Runs each locking statement in short tries, letting the windows repaint
+// between them, until all are held or the wait is over; false when another
+// session still holds one. A statement that fails otherwise (a table that
+// is missing) is left to the statements after it to report.
+bool lockInTries(const QSqlDatabase &db, const QStringList &statements)
+{
+    QSqlQuery q(db);
+    // Each try waits this long inside the server; the rest of the
+    // transaction is given the whole wait, so that no lock is waited for
+    // without end.
+    q.exec(QStringLiteral("set local lock_timeout = %1").arg(ServerDialect::LockTryMs));
+    QElapsedTimer waited;
+    waited.start();
+    for (const QString &statement : statements) {
+        for (;;) {
+            // A refused lock would end the whole transaction without it.
+            q.exec(QStringLiteral("savepoint model_lock"));
+            if (q.exec(statement)) {
+                q.exec(QStringLiteral("release savepoint model_lock"));
+                break;
+            }
+            const QString code = q.lastError().nativeErrorCode();
+            q.exec(QStringLiteral("rollback to savepoint model_lock"));
+            if (code != lockNotAvailable)
+                break;
+            if (waited.elapsed() >= ServerDialect::LockWaitMs)
+                return false;
+            whileLocked();
+        }
+    }
+    q.exec(QStringLiteral("set local lock_timeout = %1").arg(ServerDialect::LockWaitMs));
+    return true;
+}
+
+// The session that holds the model's tables or its save lock, in what the
+// server tells of it (its user always; the rest to its own user or a
+// member of pg_read_all_stats).
+QString holder(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const bool asked = q.exec(
+        QStringLiteral("select a.usename, a.application_name, host(a.client_addr), a.pid, "
+                       "extract(epoch from a.xact_start)::bigint, a.state "
+                       "from pg_locks l join pg_stat_activity a on a.pid = l.pid "
+                       "where l.pid <> pg_backend_pid() and (l.relation in (select c.oid from pg_class c "
+                       "where c.relnamespace = (select oid from pg_namespace where nspname = current_schema()) "
+                       "and c.relname in ('objects', 'arches', 'relations')) "
+                       "or (l.locktype = 'advisory' and l.classid = %1 and l.objid = %2)) "
+                       "order by l.granted desc, l.mode = 'AccessExclusiveLock' desc, a.xact_start limit 1")
+            .arg(saveLock >> 32)
+            .arg(saveLock & 0xffffffff));
+    if (!asked || !q.next())
+        return QStringLiteral("the server does not say which");
+    QStringList parts{QStringLiteral("user ") + q.value(0).toString()};
+    if (const QString program = q.value(1).toString(); !program.isEmpty())
+        parts << QStringLiteral("program ") + program;
+    if (const QString address = q.value(2).toString(); !address.isEmpty())
+        parts << QStringLiteral("from ") + address;
+    parts << QStringLiteral("process ") + q.value(3).toString();
+    if (!q.value(4).isNull())
+        parts << QStringLiteral("in a transaction since ")
+                     + QDateTime::fromSecsSinceEpoch(q.value(4).toLongLong())
+                           .toLocalTime()
+                           .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (const QString state = q.value(5).toString(); !state.isEmpty())
+        parts << state;
+    return parts.join(QStringLiteral(", "));
+}
+
+// Why a save or a load gave up waiting, naming the session it waited for.
+QString heldRefusal(const QSqlDatabase &db, bool save)
+{
+    return QStringLiteral("The model was not %1: another session holds the model's tables on the server (%2), "
+                          "and the %3 waited %4 seconds for it. %5")
+        .arg(save ? QStringLiteral("saved") : QStringLiteral("loaded"), holder(db),
+            save ? QStringLiteral("save") : QStringLiteral("load"))
+        .arg(ServerDialect::LockWaitMs / 1000)
+        .arg(save ? QStringLiteral("Nothing was written; try again once that session is done.")
+                  : QStringLiteral("Try again once that session is done."));
+}
 
 } // namespace
 
@@ -66,6 +167,8 @@ void ServerDialect::open(const QString &name, const QString &url, const OpenSett
     db.setUserName(location.user);
     db.setPassword(settings.password);
     QStringList options{QStringLiteral("connect_timeout=10")};
+    // Names the editor's sessions to other editors waiting for their locks.
+    options << QStringLiteral("application_name=procmodeler");
     if (!location.sslMode.isEmpty())
         options << QStringLiteral("sslmode=") + location.sslMode;
     db.setConnectOptions(options.join(QLatin1Char(';')));
@@ -151,13 +254,10 @@ void ServerDialect::waitForSaves(const QSqlDatabase &db) const
     // A save drops the model tables and makes them again, which a snapshot
     // taken before it commits would read as empty tables. The lock waits
     // for such a save, and the snapshot is taken only after it, at the
-    // first read. A missing table is the reader's to report.
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("savepoint model_tables"));
-    if (q.exec(QStringLiteral("lock table objects, arches, relations in access share mode")))
-        q.exec(QStringLiteral("release savepoint model_tables"));
-    else
-        q.exec(QStringLiteral("rollback to savepoint model_tables"));
+    // first read (neither a lock nor a setting takes one). A missing table
+    // is the reader's to report.
+    if (!lockInTries(db, {QStringLiteral("lock table objects, arches, relations in access share mode")}))
+        throw Error(heldRefusal(db, false));
 }
 
 void ServerDialect::holdOtherSaves(const QSqlDatabase &db) const
@@ -165,8 +265,33 @@ void ServerDialect::holdOtherSaves(const QSqlDatabase &db) const
     // Two first saves would both make the revision table, and the server
     // refuses the second with an error of its catalog rather than letting
     // it wait; a lock of the database's own, held to the end of the save,
-    // queues them, and the second then finds the revision moved on.
-    run(db, QStringLiteral("select pg_advisory_xact_lock(%1)").arg(saveLock));
+    // queues them, and the second then finds the revision moved on. The
+    // tables are then taken whole before the first write, so that a
+    // session reading them (a backup, one left in a transaction) is waited
+    // for here, for a bounded time, and not at a drop.
+    if (!lockInTries(db, {QStringLiteral("select pg_advisory_xact_lock(%1)").arg(saveLock),
+                             QStringLiteral("lock table objects, arches, relations in access exclusive mode")}))
+        throw Error(heldRefusal(db, true));
+}
+
+bool ServerDialect::connectionLost(const QSqlDatabase &db) const
+{
+    // Qt's driver answers libpq's own state of the connection.
+    return !db.isOpen();
+}
+
+bool ServerDialect::endsSession(const QSqlError &e) const
+{
+    // Connection exceptions, and the server shutting down or ending the
+    // session (57P01-57P03, and 57P05 for an idle session). An error with
+    // no code at all is libpq's own: the server answers every refusal with
+    // a code, and a server that died answers nothing ("server closed the
+    // connection unexpectedly"), while the driver may still call the
+    // connection open until the next statement.
+    const QString code = e.nativeErrorCode();
+    return e.type() == QSqlError::ConnectionError || (e.type() != QSqlError::NoError && code.isEmpty())
+        || code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
+        || code == QLatin1String("57P03") || code == QLatin1String("57P05");
 }
 
 QString ServerDialect::beginWrite() const

@@ -19,6 +19,8 @@ public:
     QString beginWrite() const override;
     void waitForSaves(const QSqlDatabase &db) const override;
     void holdOtherSaves(const QSqlDatabase &db) const override;
+    bool connectionLost(const QSqlDatabase &db) const override;
+    bool endsSession(const QSqlError &e) const override;
     QString selectInOrder(const QString &table) const override;
     QString quote(const QString &name) const override;
     // The server cuts longer names short, so two long names could meet.
@@ -26,6 +28,10 @@ public:
     // The server refuses a text longer than its column by itself.
     std::vector<SizeLimit> sizeLimits(const QSqlDatabase &, const QString &) const override { return {}; }
     bool insertsInBulk() const override { return true; }
+    // How long a save or a load waits for another session's lock on the
+    // model tables before it is refused, and how long one try lasts.
+    static constexpr int LockWaitMs = 10000;
+    static constexpr int LockTryMs = 150;
     void insertInBulk(const QSqlDatabase &db, const QString &table, const QStringList &columns,
         const std::vector<std::vector<QVariant>> &rows) const override;
 };

@@ -14,27 +14,35 @@ class TestHandler : public QObject
 private slots:
     void cleanup() { resetSeams(); }
 
+    // An error without a text still says that the command was not done:
+    // an empty box tells the user nothing.
     void errorsAreShownAndTheProgramGoesOn_data()
     {
         QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("thrown");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("platform error") << 0 << QStringLiteral("Table 'Objects' does not exist");
-        QTest::newRow("standard exception") << 1 << QStringLiteral("list index out of bounds");
-        QTest::newRow("no message") << 2 << QString();
+        const QString table = QStringLiteral("Table 'Objects' does not exist");
+        QTest::newRow("platform error") << 0 << table << table;
+        QTest::newRow("standard exception") << 1 << "list index out of bounds" << "list index out of bounds";
+        QTest::newRow("no message") << 2 << QString() << UnexplainedFailure();
+        QTest::newRow("platform error without text") << 0 << QString() << UnexplainedFailure();
+        QTest::newRow("standard exception of blanks") << 1 << " \n" << UnexplainedFailure();
     }
 
     void errorsAreShownAndTheProgramGoesOn()
     {
         QFETCH(int, kind);
+        QFETCH(QString, thrown);
         QFETCH(QString, shown);
+        QVERIFY(!UnexplainedFailure().isEmpty());
         QStringList boxes;
         seams().errorBox = [&](const QString &text) { boxes << text; };
         bool after = false;
         runHandler([&] {
             if (kind == 0)
-                throw Error(shown);
+                throw Error(thrown);
             if (kind == 1)
-                throw std::out_of_range(shown.toStdString());
+                throw std::out_of_range(thrown.toStdString());
             throw 42;
             after = true;
         });

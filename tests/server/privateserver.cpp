@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QUrl>
 
 #include <pwd.h>
@@ -174,4 +175,50 @@ QString PrivateServer::urlAs(const QString &login, const QString &database) cons
     QString location = url(database);
     return location.replace(0, QStringLiteral("postgresql://").size() + user().size(),
         QStringLiteral("postgresql://") + login);
+}
+
+QString PrivateServer::start()
+{
+    if (m_running)
+        return QString();
+    bool ok = false;
+    const QString out = run(m_bin + QStringLiteral("/pg_ctl"),
+        {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("-l"),
+            m_dir.filePath(QStringLiteral("server.log")), QStringLiteral("-w"), QStringLiteral("-o"),
+            QStringLiteral("-c listen_addresses='' -c unix_socket_directories='%1' -p %2 -c fsync=off")
+                .arg(socketFolder())
+                .arg(port()),
+            QStringLiteral("start")},
+        &ok);
+    m_running = ok;
+    return ok ? QString() : out;
+}
+
+QString PrivateServer::restart()
+{
+    bool ok = false;
+    // The options it was started with are kept in the cluster.
+    const QString out = run(m_bin + QStringLiteral("/pg_ctl"),
+        {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("-l"),
+            m_dir.filePath(QStringLiteral("server.log")), QStringLiteral("-m"), QStringLiteral("fast"),
+            QStringLiteral("-w"), QStringLiteral("restart")},
+        &ok);
+    return ok ? QString() : out;
+}
+
+QString PrivateServer::terminateSessions(const QString &database)
+{
+    const QString others = QStringLiteral("from pg_stat_activity where datname = '%1' and pid <> pg_backend_pid()")
+                               .arg(QString(database).replace(QLatin1Char('\''), QStringLiteral("''")));
+    bool ok = false;
+    QString out = psql(QStringLiteral("postgres"), QStringLiteral("select count(pg_terminate_backend(pid)) ") + others, &ok);
+    if (!ok)
+        return out;
+    for (int i = 0; i < 100; ++i) {
+        out = psql(QStringLiteral("postgres"), QStringLiteral("select count(*) ") + others, &ok);
+        if (ok && out == QLatin1String("0"))
+            return QString();
+        QThread::msleep(50);
+    }
+    return QStringLiteral("sessions on %1 did not end: %2").arg(database, out);
 }

@@ -50,4 +50,11 @@ public:
         bool *ok = nullptr) const;
     // A location of a database on it for another login.
     QString urlAs(const QString &login, const QString &database) const;
+    // Starts the server again after stop(); answers why not, or nothing.
+    QString start();
+    // Restarts the server as an administrator does: every session ends.
+    QString restart();
+    // Ends every session on a database (pg_terminate_backend) and waits
+    // until they are gone; answers why not, or nothing.
+    QString terminateSessions(const QString &database);
 };
