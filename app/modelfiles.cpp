@@ -342,7 +342,9 @@ void ModelFiles::restore(RestoredModel &restored, RecoveryKeeper &keeper)
     m_context.history.forget();
     if (!lost.isEmpty())
         m_context.window.tellUser(
-            QStringLiteral("The model was restored without the file it belonged to: %1 Save it with "
+            QStringLiteral("The model was restored without the %1 it belonged to: %2 Save it with "
                            "\"Сохранить как…\".")
-                .arg(lost));
+                .arg(platform::ServerLocation::isServerUrl(origin) ? QStringLiteral("model database")
+                                                                   : QStringLiteral("file"),
+                    lost));
 }

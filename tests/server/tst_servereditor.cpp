@@ -277,7 +277,7 @@ private slots:
         QVERIFY(Form1->isWindowModified());
         if (!passwordKnown) {
             QCOMPARE(f.messages.size(), 1);
-            QVERIFY2(f.messages[0].contains(QLatin1String("restored without the file")), qPrintable(f.messages[0]));
+            QVERIFY2(f.messages[0].contains(QLatin1String("restored without the model database")), qPrintable(f.messages[0]));
             QVERIFY(!Form1->ADOConnection1.Connected());
             return;
         }
