@@ -1,4 +1,5 @@
 #include "privateserver.h"
+#include "servermodel.h"
 
 #include "../common/showntitle.h"
 #include "../edit/editfixture.h"
@@ -33,19 +34,6 @@ QStringList logged;
 void keepLog(QtMsgType, const QMessageLogContext &, const QString &text)
 {
     logged << text;
-}
-
-// What the test does as the other editor, who has the password in the
-// environment.
-template<typename F>
-auto asOwner(F &&work)
-{
-    qputenv("PGPASSWORD", PrivateServer::password().toUtf8());
-    struct Unset
-    {
-        ~Unset() { qunsetenv("PGPASSWORD"); }
-    } unset;
-    return work();
 }
 
 } // namespace
@@ -326,26 +314,15 @@ private:
         f.rightClick(900, 900);
     }
 
-    platform::ServerLogin login(const QString &database) const
-    {
-        return {m_server.socketFolder(), m_server.port(), database, PrivateServer::user(), PrivateServer::password(), {}};
-    }
+    platform::ServerLogin login(const QString &database) const { return LoginTo(m_server, database); }
 
-    // A new model database on the server holding the model, saved there by
-    // another editor.
+    // A new model database on the server, saved there by another editor.
     QString newModel(const QString &model)
     {
         m_database = QStringLiteral("team%1").arg(++m_count);
-        const QString failure = m_server.createDatabase(m_database);
-        if (!failure.isEmpty())
+        if (const QString failure = MakeServerModel(m_server, m_database, model); !failure.isEmpty())
             qFatal("%s", qPrintable(failure));
-        const QString url = m_server.url(m_database);
-        asOwner([&] {
-            CreateModelDatabase(url);
-            SaveModel(url, *ModelFromText(model));
-            return 0;
-        });
-        return url;
+        return m_server.url(m_database);
     }
 
     static QByteArray settingsText()

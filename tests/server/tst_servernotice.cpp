@@ -1,4 +1,5 @@
 #include "privateserver.h"
+#include "servermodel.h"
 
 #include "../common/scopedenv.h"
 #include "../edit/editfixture.h"
@@ -28,14 +29,6 @@ bool noticeShown()
     return Form1->Notice->isVisible();
 }
 
-// What the test does as the other editor, who has the password in the
-// environment.
-template<typename F>
-auto asOwner(F &&work)
-{
-    ScopedEnv password("PGPASSWORD", PrivateServer::password().toUtf8());
-    return work();
-}
 
 } // namespace
 
@@ -57,14 +50,9 @@ private slots:
         f.setUp();
         UserSettings().clear();
         m_database = QStringLiteral("notice%1").arg(++m_count);
-        const QString failure = m_server.createDatabase(m_database);
+        const QString failure = MakeServerModel(m_server, m_database, QStringLiteral("P O | 1>0"));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         m_url = m_server.url(m_database);
-        asOwner([&] {
-            CreateModelDatabase(m_url);
-            SaveModel(m_url, *ModelFromText(QStringLiteral("P O | 1>0")));
-            return 0;
-        });
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
         f.serverLogins = {login()};
@@ -180,7 +168,7 @@ private slots:
 private:
     platform::ServerLogin login() const
     {
-        return {m_server.socketFolder(), m_server.port(), m_database, PrivateServer::user(), PrivateServer::password(), {}};
+        return LoginTo(m_server, m_database);
     }
 
     PrivateServer m_server;

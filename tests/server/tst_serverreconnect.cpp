@@ -1,4 +1,5 @@
 #include "privateserver.h"
+#include "servermodel.h"
 
 #include "../common/showntitle.h"
 #include "../edit/editfixture.h"
@@ -22,27 +23,6 @@
 #include <utility>
 
 namespace {
-
-// What the test reads of the server, as another editor who has the
-// password in the environment.
-template<typename F>
-auto asOwner(F &&work)
-{
-    const QByteArray before = qgetenv("PGPASSWORD");
-    qputenv("PGPASSWORD", PrivateServer::password().toUtf8());
-    struct Restore
-    {
-        QByteArray value;
-        ~Restore()
-        {
-            if (value.isEmpty())
-                qunsetenv("PGPASSWORD");
-            else
-                qputenv("PGPASSWORD", value);
-        }
-    } restore{before};
-    return work();
-}
 
 // Another session on the model database, left in a transaction that holds
 // a lock on a model table, as a backup or a forgotten psql does.
@@ -302,26 +282,15 @@ private:
         f.rightClick(900, 900);
     }
 
-    platform::ServerLogin login(const QString &database) const
-    {
-        return {m_server.socketFolder(), m_server.port(), database, PrivateServer::user(), PrivateServer::password(), {}};
-    }
+    platform::ServerLogin login(const QString &database) const { return LoginTo(m_server, database); }
 
-    // A new model database on the server holding the model, saved there by
-    // another editor at revision 1.
+    // A new model database on the server, saved there by another editor.
     QString newModel(const QString &model)
     {
         m_database = QStringLiteral("team%1").arg(++m_count);
-        const QString failure = m_server.createDatabase(m_database);
-        if (!failure.isEmpty())
+        if (const QString failure = MakeServerModel(m_server, m_database, model); !failure.isEmpty())
             qFatal("%s", qPrintable(failure));
-        const QString url = m_server.url(m_database);
-        asOwner([&] {
-            CreateModelDatabase(url);
-            SaveModel(url, *ModelFromText(model));
-            return 0;
-        });
-        return url;
+        return m_server.url(m_database);
     }
 
     PrivateServer m_server;

@@ -1,4 +1,5 @@
 #include "privateserver.h"
+#include "servermodel.h"
 
 #include "../common/showntitle.h"
 #include "../edit/editfixture.h"
@@ -21,19 +22,6 @@
 #include <QtTest>
 
 namespace {
-
-// The other editor, or the one who set the model up, has the password in
-// the environment; the editor under test types it.
-template<typename F>
-auto asOwner(F &&work)
-{
-    qputenv("PGPASSWORD", PrivateServer::password().toUtf8());
-    struct Unset
-    {
-        ~Unset() { qunsetenv("PGPASSWORD"); }
-    } unset;
-    return work();
-}
 
 // What the sqlite3 tool prints for a file, read only: the file is read as
 // any other program would read it.
@@ -298,13 +286,8 @@ private:
     void newModel(const QString &model, const QStringList &statements = {})
     {
         m_database = QStringLiteral("saveas%1").arg(++m_count);
-        QCOMPARE(m_server.createDatabase(m_database), QString());
+        QCOMPARE(MakeServerModel(m_server, m_database, model), QString());
         m_url = m_server.url(m_database);
-        asOwner([&] {
-            CreateModelDatabase(m_url);
-            SaveModel(m_url, *ModelFromText(model));
-            return 0;
-        });
         for (const QString &statement : statements) {
             bool ok = false;
             const QString out = m_server.psql(m_database, statement, &ok);
