@@ -1,6 +1,7 @@
 #include "edit/Unit3.h"
 
 #include "edit/elementcommands.h"
+#include "model/model.h"
 #include "platform/formcontrols.h"
 #include "platform/handler.h"
 
@@ -25,6 +26,12 @@ TForm3::TForm3(ElementCommands &commands, QWidget *parent) : ElementDialog(paren
 void TForm3::openFor(ElementSlot *slot)
 {
     NamedSlot = slot;
+    // An element that has names shows them, so that changing one field
+    // keeps the other; an unnamed one gets the texts typed last.
+    if (slot && slot->Element && (!slot->Element->UpperName.isEmpty() || !slot->Element->LowerName.isEmpty())) {
+        Edit1->setText(slot->Element->UpperName);
+        Edit2->setText(slot->Element->LowerName);
+    }
     Edit1->setFocus();
     Edit1->selectAll();
 }

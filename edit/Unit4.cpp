@@ -1,6 +1,7 @@
 #include "edit/Unit4.h"
 
 #include "edit/elementcommands.h"
+#include "model/model.h"
 #include "platform/formcontrols.h"
 #include "platform/handler.h"
 
@@ -23,6 +24,9 @@ TForm4::TForm4(ElementCommands &commands, QWidget *parent) : ElementDialog(paren
 void TForm4::openFor(ElementSlot *slot)
 {
     NamedSlot = slot;
+    // A named object shows its own name; an unnamed one the text typed last.
+    if (slot && slot->Element && !slot->Element->UpperName.isEmpty())
+        Edit1->setText(slot->Element->UpperName);
     Edit1->setFocus();
     Edit1->selectAll();
 }

@@ -71,6 +71,64 @@ private slots:
         QCOMPARE(Form4->Edit1->text(), QStringLiteral("Client"));
     }
 
+    // Opened for an element that has names, a dialog shows them, so that
+    // changing one field keeps the other; an unnamed element gets the texts
+    // typed last.
+    void dialogShowsTheElementsOwnNames_data()
+    {
+        QTest::addColumn<bool>("process");
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<QString>("shownUpper");
+        QTest::addColumn<QString>("shownLower");
+        QTest::newRow("named process") << true << true << "Бухгалтер" << "Выставляет счёт";
+        QTest::newRow("unnamed process after another was named") << true << false << "Прочее" << "Другое";
+        QTest::newRow("named object") << false << true << "Счёт" << "";
+        QTest::newRow("unnamed object after another was named") << false << false << "Прочее" << "";
+    }
+
+    void dialogShowsTheElementsOwnNames()
+    {
+        QFETCH(bool, process);
+        QFETCH(bool, named);
+        QFETCH(QString, shownUpper);
+        QFETCH(QString, shownLower);
+        QPushButton *create = process ? Form1->Button1 : Form1->Button2;
+        const char *item = process ? "N1" : "N2";
+        const QPoint at = process ? QPoint(175, 140) : QPoint(260, 140);
+        QLineEdit *upper = process ? Form3->Edit1 : Form4->Edit1;
+
+        create->click();
+        f.menuChoices = {item};
+        f.rightClick(at.x(), at.y());
+        upper->setText(process ? QStringLiteral("Бухгалтер") : QStringLiteral("Счёт"));
+        if (process)
+            Form3->Edit2->setText(QStringLiteral("Выставляет счёт"));
+        QTest::keyClick(upper, Qt::Key_Return);
+        if (!named) {
+            // The named one moves aside; an unnamed one takes its place.
+            f.drag(at, at + QPoint(300, 200));
+            create->click();
+        }
+        // Typed since, and never stored.
+        upper->setText(QStringLiteral("Прочее"));
+        if (process)
+            Form3->Edit2->setText(QStringLiteral("Другое"));
+
+        f.menuChoices = {item};
+        f.rightClick(at.x(), at.y());
+        QCOMPARE(upper->text(), shownUpper);
+        if (process)
+            QCOMPARE(Form3->Edit2->text(), shownLower);
+        QCOMPARE(upper->selectedText(), shownUpper);
+        QTest::keyClicks(upper, QStringLiteral("Cashier"));
+        QTest::keyClick(upper, Qt::Key_Return);
+        const int index = named ? 0 : 1;
+        QCOMPARE(f.element(index).UpperName, QStringLiteral("Cashier"));
+        QCOMPARE(f.element(index).LowerName, shownLower);
+        if (!named)
+            QCOMPARE(f.element(0).UpperName, process ? QStringLiteral("Бухгалтер") : QStringLiteral("Счёт"));
+    }
+
     void emptyTextsAreStoredEmpty_data()
     {
         QTest::addColumn<ElementKind>("kind");
