@@ -146,8 +146,10 @@ void PointerController::finishArch(body &second)
     InteractionState &s = m_context.pointer;
     // Arches join an object with a process or a switch, in either direction.
     const bool allowed = s.ArchFromObject ? second.Kind != Object : second.Kind == Object;
+    const int secondShiftX = second.Kind == Switch ? -2 * Spacing : 0;
+    const bool joined = allowed && joinedAlready(second, secondShiftX);
     bool full = false;
-    if (allowed) {
+    if (allowed && !joined) {
         s.ArchSecond = &second;
         if (const auto a = FirstFreeArch(m_context.level())) {
             m_context.history.record(m_context.level(), ChangeKind::Arch, [&] {
@@ -156,7 +158,7 @@ void PointerController::finishArch(body &second)
                 arch.Second = &second;
                 arch.FirstShiftX = s.PendingShiftX;
                 arch.FirstShiftY = s.PendingShiftY;
-                arch.SecondShiftX = second.Kind == Switch ? -2 * Spacing : 0;
+                arch.SecondShiftX = secondShiftX;
                 arch.SecondShiftY = 0;
                 arch.Used = 1;
             });
@@ -168,10 +170,25 @@ void PointerController::finishArch(body &second)
     m_context.drawLevel(Normal);
     if (full)
         m_context.window.tellUser(archesFullText());
+    else if (joined)
+        m_context.window.tellUser(QStringLiteral("Эти элементы уже соединены такой дугой: вторая такая же дуга не "
+                                                 "проводится."));
     // A second press on the first end itself is how a pick is cancelled.
     else if (!allowed && &second != s.ArchFirst)
         m_context.window.tellUser(QStringLiteral("Дуга соединяет объект с процессом или переключателем: "
                                                  "два объекта или два элемента без объекта не соединяются."));
+}
+
+bool PointerController::joinedAlready(const body &second, int secondShiftX) const
+{
+    // A second arch on the same ends and marks would be saved twice and
+    // drawn over the first, where nobody sees it.
+    const InteractionState &s = m_context.pointer;
+    for (const Arch &arch : m_context.level().ArchSlots)
+        if (arch.Used && arch.First == s.ArchFirst && arch.Second == &second && arch.FirstShiftX == s.PendingShiftX
+            && arch.FirstShiftY == s.PendingShiftY && arch.SecondShiftX == secondShiftX && arch.SecondShiftY == 0)
+            return true;
+    return false;
 }
 
 void PointerController::move(int x, int y)

@@ -26,6 +26,8 @@ private:
     bool archStep(body &e, int x, int y);
     void pickFirstEnd(body &e, int x, int y);
     void finishArch(body &second);
+    // Whether the level has the arch the pending one would be.
+    bool joinedAlready(const body &second, int secondShiftX) const;
 
     EditContext m_context;
 };

@@ -107,6 +107,59 @@ private slots:
         QVERIFY(f.canvasShowsModel());
     }
 
+    // The second of two arches on the same ends and marks is refused; one
+    // that differs in direction or in the switch's mark is another arch.
+    void refusesAnArchTheLevelHas_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<int>("firstMark");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("thenFirst");
+        QTest::addColumn<int>("thenMark");
+        QTest::addColumn<QString>("thenSecond");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("object to process twice") << "o1" << 0 << "p1" << "o1" << 0 << "p1" << true;
+        QTest::newRow("process to object twice") << "p1" << 0 << "o1" << "p1" << 0 << "o1" << true;
+        QTest::newRow("one split alternative twice") << "split" << 1 << "o1" << "split" << 1 << "o1" << true;
+        QTest::newRow("object to switch twice") << "o1" << 0 << "join" << "o1" << 0 << "join" << true;
+        QTest::newRow("both directions") << "o1" << 0 << "p1" << "p1" << 0 << "o1" << false;
+        QTest::newRow("two split alternatives to one object")
+            << "split" << 0 << "o1" << "split" << 2 << "o1" << false;
+    }
+
+    void refusesAnArchTheLevelHas()
+    {
+        QFETCH(QString, first);
+        QFETCH(int, firstMark);
+        QFETCH(QString, second);
+        QFETCH(QString, thenFirst);
+        QFETCH(int, thenMark);
+        QFETCH(QString, thenSecond);
+        QFETCH(bool, refused);
+
+        auto join = [&](const QString &from, int mark, const QString &to) {
+            const body &e = *byName(from);
+            const QPoint at = e.Kind == Switch ? outputMark(e, mark) : centreOf(e);
+            f.rightClick(at.x(), at.y());
+            pickSecond(to);
+        };
+        join(first, firstMark, second);
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        const int stepsBefore = Form1->history().stack().count();
+        join(thenFirst, thenMark, thenSecond);
+
+        int used = 0;
+        for (const Arch &a : f.level().ArchSlots)
+            used += a.Used;
+        QCOMPARE(used, refused ? 1 : 2);
+        QCOMPARE(f.messages.size(), refused ? 1 : 0);
+        if (refused)
+            QVERIFY2(f.messages[0].contains(QStringLiteral("уже соединены")), qPrintable(f.messages[0]));
+        QCOMPARE(Form1->history().stack().count(), stepsBefore + (refused ? 0 : 1));
+        QCOMPARE(Form1->ArchPending, 0);
+        QVERIFY(f.canvasShowsModel());
+    }
+
     void onePressOverOverlappingElements_data()
     {
         QTest::addColumn<QStringList>("stack"); // moved under one point, slots in the order o1 o2 p1 p2 split
