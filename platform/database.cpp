@@ -258,30 +258,29 @@ void Connection::run(const QString &statement)
         throw failure(q.lastError());
 }
 
-void Connection::BeginTrans()
+void Connection::begin(const QString &statement, void (Dialect::*andThen)(const QSqlDatabase &) const)
 {
     requireOpen();
-    run(m_dialect->beginRead());
+    run(statement);
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     try {
-        m_dialect->waitForSaves(db);
+        (m_dialect.get()->*andThen)(db);
     } catch (const Error &) {
         db.rollback();
         throw;
     }
 }
 
+void Connection::BeginTrans()
+{
+    requireOpen();
+    begin(m_dialect->beginRead(), &Dialect::waitForSaves);
+}
+
 void Connection::BeginWriteTrans()
 {
     requireOpen();
-    run(m_dialect->beginWrite());
-    QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    try {
-        m_dialect->holdOtherSaves(db);
-    } catch (const Error &) {
-        db.rollback();
-        throw;
-    }
+    begin(m_dialect->beginWrite(), &Dialect::holdOtherSaves);
 }
 
 void Connection::CommitTrans()

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class QSqlDatabase;
 class QSqlError;
 
 namespace platform {
@@ -112,6 +113,9 @@ private:
     friend class Query;
     struct Statement;
     void run(const QString &statement);
+    // Starts a transaction, then what the engine waits for at its start;
+    // a failure there ends the transaction again.
+    void begin(const QString &statement, void (Dialect::*andThen)(const QSqlDatabase &) const);
     // Prepared on first use, kept until a statement may change the tables.
     Statement &statement(const QString &text);
     void forgetStatements();

@@ -3,11 +3,11 @@
 #include "platform/error.h"
 #include "platform/lockwait.h"
 #include "platform/serverlocation.h"
+#include "platform/serverstatement.h"
 #include "platform/serverteam.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,44 +16,11 @@ namespace platform {
 
 namespace {
 
-// A server's refusal as one line: libpq ends its messages with a newline
-// and indents the hint on the next line.
-QString serverMessage(const QSqlError &e)
-{
-    static const QRegularExpression lineBreak(QStringLiteral("\\s*\n\\s*"));
-    QString text = engineMessage(e).trimmed();
-    text.replace(lineBreak, QStringLiteral(" "));
-    return text;
-}
-
-// The same for a statement on an open connection: once the server has
-// closed it, Qt's driver fails every statement without a word.
-QString serverMessage(const QSqlDatabase &db, const QSqlError &e)
-{
-    const QString text = serverMessage(e);
-    if (!text.isEmpty())
-        return text;
-    return db.isOpen() ? QString() : QStringLiteral("The server closed the connection.");
-}
-
-QSqlQuery run(const QSqlDatabase &db, const QString &statement, const QStringList &values = {})
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(statement))
-        throw Error(serverMessage(db, q.lastError()));
-    for (const QString &value : values)
-        q.addBindValue(value);
-    if (!q.exec())
-        throw Error(serverMessage(db, q.lastError()));
-    return q;
-}
-
 // The exact name of a table of the schema that matches in any letter case,
 // its exact spelling first; empty when there is none.
 QString tableNamed(const QSqlDatabase &db, const QString &table)
 {
-    QSqlQuery q = run(db,
+    QSqlQuery q = RunOnServer(db,
         QStringLiteral("select table_name from information_schema.tables where table_schema = current_schema() "
                        "and lower(table_name) = lower(?) order by table_name = ? desc limit 1"),
         {table, table});
@@ -174,11 +141,11 @@ void ServerDialect::open(const QString &name, const QString &url, const OpenSett
     db.setConnectOptions(options.join(QLatin1Char(';')));
     QString failure;
     if (!db.open()) {
-        failure = QStringLiteral("Cannot connect to %1: %2").arg(location.url(), serverMessage(db.lastError()));
+        failure = QStringLiteral("Cannot connect to %1: %2").arg(location.url(), ServerMessage(db.lastError()));
     } else if (settings.readOnly) {
         QSqlQuery readOnly(db);
         if (!readOnly.exec(QStringLiteral("set session characteristics as transaction read only")))
-            failure = QStringLiteral("Cannot connect to %1: %2").arg(location.url(), serverMessage(readOnly.lastError()));
+            failure = QStringLiteral("Cannot connect to %1: %2").arg(location.url(), ServerMessage(readOnly.lastError()));
     }
     // Before anything is read or made: what a member makes, its group owns.
     if (failure.isEmpty())
@@ -197,7 +164,7 @@ void ServerDialect::open(const QString &name, const QString &url, const OpenSett
 
 QStringList ServerDialect::tables(const QSqlDatabase &db) const
 {
-    QSqlQuery q = run(db, QStringLiteral("select table_name from information_schema.tables where table_schema = "
+    QSqlQuery q = RunOnServer(db, QStringLiteral("select table_name from information_schema.tables where table_schema = "
                                          "current_schema() order by table_type, table_name"));
     QStringList names;
     while (q.next())
@@ -209,7 +176,7 @@ std::vector<std::pair<QString, int>> ServerDialect::columns(const QSqlDatabase &
 {
     // One query from the catalog itself: a load asks this for every
     // designed table, and the information schema's views are slow to ask.
-    QSqlQuery q = run(db,
+    QSqlQuery q = RunOnServer(db,
         QStringLiteral("select c.relname, a.attname, case when a.atttypid in ('varchar'::regtype, 'bpchar'::regtype) "
                        "and a.atttypmod > 4 then a.atttypmod - 4 else 0 end "
                        "from pg_attribute a join pg_class c on c.oid = a.attrelid "
@@ -236,7 +203,7 @@ bool ServerDialect::isView(const QSqlDatabase &db, const QString &table) const
     const QString name = tableNamed(db, table);
     if (name.isEmpty())
         return false;
-    QSqlQuery q = run(db,
+    QSqlQuery q = RunOnServer(db,
         QStringLiteral("select table_type from information_schema.tables where table_schema = current_schema() "
                        "and table_name = ?"),
         {name});
@@ -348,7 +315,7 @@ void ServerDialect::insertInBulk(const QSqlDatabase &db, const QString &table, c
         arrays << (texts ? QStringLiteral("cast(? as text[])") : QStringLiteral("cast(? as bigint[])"));
         values << arrayOf(rows, size_t(c), texts);
     }
-    run(db,
+    RunOnServer(db,
         QStringLiteral("insert into %1 (%2) select * from unnest(%3)")
             .arg(table, columns.join(QStringLiteral(", ")), arrays.join(QStringLiteral(", "))),
         values);

@@ -1,8 +1,8 @@
 #include "platform/serverteam.h"
 
-#include "platform/dialect.h"
 #include "platform/error.h"
 #include "platform/serverdialect.h"
+#include "platform/serverstatement.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -12,33 +12,6 @@ namespace platform {
 
 namespace {
 
-// libpq ends its messages with a newline.
-QString serverMessage(const QSqlError &e)
-{
-    QString text = engineMessage(e).trimmed();
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
-}
-
-// A statement with values bound; one that changes tables the server does
-// not prepare, and it takes none.
-QSqlQuery run(const QSqlDatabase &db, const QString &statement, const QStringList &values = {})
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    bool done = false;
-    if (values.isEmpty()) {
-        done = q.exec(statement);
-    } else if (q.prepare(statement)) {
-        for (const QString &value : values)
-            q.addBindValue(value);
-        done = q.exec();
-    }
-    if (!done)
-        throw Error(serverMessage(q.lastError()));
-    return q;
-}
-
 // The server's insufficient_privilege.
 const QLatin1String noPrivilege("42501");
 
@@ -47,13 +20,13 @@ const QLatin1String noPrivilege("42501");
 QString RecordedTeam(const QSqlDatabase &db)
 {
     // Unquoted when made, the name is kept in lower case.
-    QSqlQuery present = run(db,
+    QSqlQuery present = RunOnServer(db,
         QStringLiteral("select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
                        "where n.nspname = current_schema() and c.relname = ? and c.relkind = 'r'"),
         {TeamTable().toLower()});
     if (!present.next())
         return {};
-    QSqlQuery q = run(db, QStringLiteral("select Team from %1 limit 2").arg(TeamTable()));
+    QSqlQuery q = RunOnServer(db, QStringLiteral("select Team from %1 limit 2").arg(TeamTable()));
     if (!q.next())
         return {};
     const QString team = q.value(0).toString();
@@ -66,7 +39,7 @@ QString ActAsTeam(const QSqlDatabase &db, const QString &team)
 {
     // The names as an administrator would type them into the statement
     // that grants what is missing.
-    QSqlQuery names = run(db,
+    QSqlQuery names = RunOnServer(db,
         QStringLiteral("select exists (select 1 from pg_roles where rolname = ?), session_user, quote_ident(?), "
                        "quote_ident(session_user)"),
         {team, team});
@@ -83,14 +56,14 @@ QString ActAsTeam(const QSqlDatabase &db, const QString &team)
     QSqlQuery setRole(db);
     if (!setRole.exec(QStringLiteral("set role ") + ServerDialect().quote(team))) {
         if (setRole.lastError().nativeErrorCode() != noPrivilege)
-            return serverMessage(setRole.lastError());
+            return ServerMessage(setRole.lastError());
         return QStringLiteral("the login \"%1\" is not a member of the group \"%2\", and only its members may "
                               "act as it. An administrator makes it one with: grant %3 to %4")
             .arg(login, team, teamName, loginName);
     }
 
     // A session that only reads makes nothing.
-    QSqlQuery rights = run(db,
+    QSqlQuery rights = RunOnServer(db,
         QStringLiteral("select current_setting('default_transaction_read_only') = 'on', "
                        "coalesce(has_schema_privilege(current_schema(), 'CREATE'), true), current_schema(), "
                        "quote_ident(current_schema())"));
@@ -118,10 +91,10 @@ QString JoinRecordedTeam(const QSqlDatabase &db, const QString &url)
 
 void RecordTeam(const QSqlDatabase &db, const QString &team)
 {
-    run(db, QStringLiteral("create table %1(Team varchar(64))").arg(TeamTable()));
+    RunOnServer(db, QStringLiteral("create table %1(Team varchar(64))").arg(TeamTable()));
     // A user outside the group reads which group to ask for.
-    run(db, QStringLiteral("grant select on %1 to public").arg(TeamTable()));
-    run(db, QStringLiteral("insert into %1 (Team) values (?)").arg(TeamTable()), {team});
+    RunOnServer(db, QStringLiteral("grant select on %1 to public").arg(TeamTable()));
+    RunOnServer(db, QStringLiteral("insert into %1 (Team) values (?)").arg(TeamTable()), {team});
 }
 
 } // namespace platform

@@ -126,8 +126,6 @@ std::vector<std::pair<QString, QString>> columnsOf(const QSqlDatabase &db, const
     return columns;
 }
 
-// A server's refusal as one line: libpq ends its messages with a newline
-
 // Adds and opens the engine's connection and proves the file by reading
 // its schema; answers why not, having removed it again, or nothing.
 QString attach(const QString &name, const QString &path, int busyTimeout, bool readOnly, bool queryOnly)
