@@ -3,6 +3,7 @@
 #include "app/forms.h"
 #include "app/savenotice.h"
 #include "app/startmodel.h"
+#include "app/viewfollow.h"
 #include "dbdesign/Unit5.h"
 #include "dbdesign/Unit6.h"
 #include "dbdesign/outline.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRubberBand>
 
 namespace {
 
@@ -53,7 +55,7 @@ QString canvasExportPath()
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent), m_history(*this), m_recovery(*this, m_history), m_context{*this, *this, m_canvas, *this, m_history},
       m_historyView(m_context), m_commands(m_context), m_navigator(m_context),
-      m_pointer(m_context), m_load(m_context, OpenDialog1, ADOConnection1, [this] { hideModelDialogs(); },
+      m_pointer(m_context), m_clipboard(m_context, m_commands), m_load(m_context, OpenDialog1, ADOConnection1, [this] { hideModelDialogs(); },
           [this] { databaseChanged(); }),
       m_files(m_context, ADOConnection1, m_load,
           {[] { Form2->Button1Click(); }, [this] { hideModelDialogs(); }, [this] { databaseChanged(); }})
@@ -152,12 +154,25 @@ void TForm1::createMenus()
     SwitchBlankItem = makeItem(PopupSwitch, "SwitchBlankItem", QString()); // has no handler
     DeleteSwitch = makeItem(PopupSwitch, "DeleteSwitch", QStringLiteral("Удалить"));
 
+    PopupArch = new QMenu(this);
+    PopupArch->setObjectName(QStringLiteral("PopupArch"));
+    DeleteArch = makeItem(PopupArch, "DeleteArch", QStringLiteral("Удалить дугу"));
+
     PopupCanvas = new QMenu(this);
     PopupCanvas->setObjectName(QStringLiteral("PopupCanvas"));
     UndoChange = makeItem(PopupCanvas, "UndoChange", QString());
     UndoChange->setShortcut(QKeySequence::Undo);
     RedoChange = makeItem(PopupCanvas, "RedoChange", QString());
     RedoChange->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    PopupCanvas->addSeparator();
+    CopyItems = makeItem(PopupCanvas, "CopyItems", QStringLiteral("Копировать"));
+    CopyItems->setShortcut(QKeySequence::Copy);
+    CutItems = makeItem(PopupCanvas, "CutItems", QStringLiteral("Вырезать"));
+    CutItems->setShortcut(QKeySequence::Cut);
+    PasteItems = makeItem(PopupCanvas, "PasteItems", QStringLiteral("Вставить"));
+    // The key pastes at the pointer, the item where the menu opened.
+    PasteItems->setShortcut(QKeySequence::Paste);
+    PasteItems->setShortcutContext(Qt::WidgetShortcut);
     PopupCanvas->addSeparator();
     NewModel = makeItem(PopupCanvas, "NewModel", QStringLiteral("Новая модель"));
     NewModel->setShortcut(QKeySequence::New);
@@ -192,9 +207,12 @@ void TForm1::createMenus()
     SaveKey = key("SaveKey", QKeySequence::Save);
     DeleteKey = key("DeleteKey", QKeySequence(Qt::Key_Delete));
     RenameKey = key("RenameKey", QKeySequence(Qt::Key_F2));
+    SelectAllKey = key("SelectAllKey", QKeySequence::SelectAll);
+    EscapeKey = key("EscapeKey", QKeySequence(Qt::Key_Escape));
+    PasteKey = key("PasteKey", QKeySequence::Paste);
     // The shortcuts work while the menu is closed, too.
-    addActions({UndoChange, RedoChange, NewModel, SaveModelAs, ZoomIn, ZoomOut, ZoomReset, PrintLevel, LoadKey, SaveKey,
-        DeleteKey, RenameKey});
+    addActions({UndoChange, RedoChange, CopyItems, CutItems, NewModel, SaveModelAs, ZoomIn, ZoomOut, ZoomReset,
+        PrintLevel, LoadKey, SaveKey, DeleteKey, RenameKey, SelectAllKey, EscapeKey, PasteKey});
     showHistory();
     connect(&m_history, &ModelHistory::changed, this, [this] { showHistory(); });
 
@@ -212,6 +230,13 @@ void TForm1::createMenus()
     connectHandler(SaveKey, &QAction::triggered, this, [this] { Button9Click(); });
     connectHandler(DeleteKey, &QAction::triggered, this, [this] { DeleteKeyPress(); });
     connectHandler(RenameKey, &QAction::triggered, this, [this] { RenameKeyPress(); });
+    connectHandler(SelectAllKey, &QAction::triggered, this, [this] { SelectAllKeyPress(); });
+    connectHandler(EscapeKey, &QAction::triggered, this, [this] { EscapeKeyPress(); });
+    connectHandler(PasteKey, &QAction::triggered, this, [this] { PasteKeyPress(); });
+    connectHandler(CopyItems, &QAction::triggered, this, [this] { CopyItemsClick(); });
+    connectHandler(CutItems, &QAction::triggered, this, [this] { CutItemsClick(); });
+    connectHandler(PasteItems, &QAction::triggered, this, [this] { PasteItemsClick(); });
+    connectHandler(DeleteArch, &QAction::triggered, this, [this] { DeleteArchClick(); });
     connectHandler(ExportLevel, &QAction::triggered, this, [this] { ExportLevelClick(); });
     connectHandler(PrintLevel, &QAction::triggered, this, [this] { PrintLevelClick(); });
     connectHandler(N1, &QAction::triggered, this, [this] { N1Click(); });
@@ -349,6 +374,7 @@ void TForm1::openCanvasMenu(int X, int Y)
     // greyed item would never open to show the change.
     listRecentModels();
     ZoomShown->setText(QStringLiteral("Масштаб: %1 %").arg(MainImage->zoom()));
+    m_canvasMenuAt = QPoint(X, Y);
     // Where the canvas point is on the screen.
     platform::seams().popupMenu(PopupCanvas, MainImage->mapToGlobal(MainImage->viewPoint(QPoint(X, Y))));
 }
@@ -368,7 +394,7 @@ void TForm1::showDialog(QWidget *dialog)
 
 void TForm1::MainImageMouseDown(platform::MouseButton Button, int X, int Y)
 {
-    m_pointer.press(Button, X, Y);
+    m_pointer.press(Button, X, Y, MainImage->pressModifiers());
 }
 
 void TForm1::MainImageMouseMove(int X, int Y)
@@ -376,9 +402,9 @@ void TForm1::MainImageMouseMove(int X, int Y)
     m_pointer.move(X, Y);
 }
 
-void TForm1::MainImageMouseUp(platform::MouseButton, int, int)
+void TForm1::MainImageMouseUp(platform::MouseButton, int X, int Y)
 {
-    m_pointer.release();
+    m_pointer.release(X, Y);
 }
 
 void TForm1::Button1Click()
@@ -556,4 +582,64 @@ void TForm1::Button10Click()
     Memo1->appendLines(DesignOutline(*this));
     showDialog(Form6);
     Form6->FormCreate();
+}
+
+void TForm1::openArchMenu(int arch, int X, int Y)
+{
+    m_menuArch = arch;
+    platform::seams().popupMenu(PopupArch, MainImage->mapToGlobal(MainImage->viewPoint(QPoint(X, Y))));
+    m_menuArch = -1;
+}
+
+void TForm1::showBand(const QRect &canvasRect)
+{
+    if (!m_band)
+        m_band = new QRubberBand(QRubberBand::Rectangle, MainImage);
+    if (canvasRect.isEmpty()) {
+        m_band->hide();
+        return;
+    }
+    m_band->setGeometry(QRect(MainImage->viewPoint(canvasRect.topLeft()),
+        MainImage->viewPoint(canvasRect.bottomRight() + QPoint(1, 1)) - QPoint(1, 1)));
+    m_band->show();
+}
+
+void TForm1::showCanvasRect(const QRect &canvasRect)
+{
+    ScrollToShow(*MainImage, canvasRect);
+}
+
+void TForm1::DeleteArchClick()
+{
+    m_commands.deleteArch(m_menuArch);
+}
+
+void TForm1::CopyItemsClick()
+{
+    m_clipboard.copy();
+}
+
+void TForm1::CutItemsClick()
+{
+    m_clipboard.cut();
+}
+
+void TForm1::PasteItemsClick()
+{
+    m_clipboard.paste(m_canvasMenuAt);
+}
+
+void TForm1::PasteKeyPress()
+{
+    m_clipboard.paste(PointerOnCanvas(*MainImage));
+}
+
+void TForm1::SelectAllKeyPress()
+{
+    m_commands.selectAll();
+}
+
+void TForm1::EscapeKeyPress()
+{
+    m_commands.endGroup();
 }

@@ -4,6 +4,7 @@
 #include "app/loadcommand.h"
 #include "app/modelfiles.h"
 #include "app/savewatch.h"
+#include "edit/clipboardcommands.h"
 #include "edit/editcontext.h"
 #include "edit/elementcommands.h"
 #include "edit/historyview.h"
@@ -26,6 +27,7 @@ class QAction;
 class QCheckBox;
 class QMenu;
 class QPushButton;
+class QRubberBand;
 class SaveNotice;
 
 // The main window: the column of command buttons, the diagram canvas, the
@@ -87,10 +89,16 @@ public:
     QMenu *PopupSwitch;
     QAction *SwitchBlankItem; // empty caption, and choosing it does nothing
     QAction *DeleteSwitch;    // "Удалить"
+    // The menu of an arch.
+    QMenu *PopupArch;
+    QAction *DeleteArch; // "Удалить дугу"
     // The menu of an empty spot of the canvas.
     QMenu *PopupCanvas;
     QAction *UndoChange;  // "Отменить", also Ctrl+Z
     QAction *RedoChange;  // "Повторить", also Ctrl+Y and Ctrl+Shift+Z
+    QAction *CopyItems;   // "Копировать", also Ctrl+C: the picked elements
+    QAction *CutItems;    // "Вырезать", also Ctrl+X
+    QAction *PasteItems;  // "Вставить", also Ctrl+V
     QAction *NewModel;    // "Новая модель", also Ctrl+N
     QAction *SaveModelAs; // "Сохранить как…", also Ctrl+Shift+S
     QMenu *RecentMenu;    // "Недавние модели"
@@ -107,6 +115,9 @@ public:
     QAction *SaveKey;   // Ctrl+S: "Save"
     QAction *DeleteKey; // Delete: "Удалить" of the picked element
     QAction *RenameKey; // F2: the naming dialog of the picked element
+    QAction *SelectAllKey; // Ctrl+A: every element of the level shown picked
+    QAction *EscapeKey;    // Escape: a pick of several elements ends
+    QAction *PasteKey;     // Ctrl+V: a paste at the pointer
 
     // Handlers.
     void FormResize(); // any size change: fits the canvas control, writes the canvas bitmap
@@ -142,6 +153,13 @@ public:
     void RecentModelClick(const QString &path);
     void DeleteKeyPress();     // Delete
     void RenameKeyPress();     // F2
+    void DeleteArchClick();    // "Удалить дугу"
+    void CopyItemsClick();     // "Копировать"
+    void CutItemsClick();      // "Вырезать"
+    void PasteItemsClick();    // "Вставить" of the menu: where the menu was opened
+    void PasteKeyPress();      // Ctrl+V: at the pointer when it is over the canvas
+    void SelectAllKeyPress();  // Ctrl+A
+    void EscapeKeyPress();     // Escape
     void SavedElsewhere(const StoredRevision &revision); // another editor saved the open model
     void OpenTheirsClick();    // "Открыть их версию" of the notice
 
@@ -170,6 +188,9 @@ private:
     void openCanvasMenu(int x, int y) override;
     void tellUser(const QString &text) override;
     void elementDeleted(const ElementSlot &slot) override;
+    void openArchMenu(int arch, int x, int y) override;
+    void showBand(const QRect &canvasRect) override;
+    void showCanvasRect(const QRect &canvasRect) override;
 
     platform::Canvas m_canvas;
     ModelHistory m_history;
@@ -179,10 +200,16 @@ private:
     ElementCommands m_commands;
     LevelNavigator m_navigator;
     PointerController m_pointer;
+    ClipboardCommands m_clipboard;
     LoadCommand m_load;
     ModelFiles m_files;
     SaveWatch m_saveWatch{ADOConnection1, [this] { return LoadedRevision; }};
     QString m_levelCaption;
+    // The arch whose menu is open, and where the menu of an empty spot was
+    // opened, for the commands chosen in them.
+    int m_menuArch = -1;
+    QPoint m_canvasMenuAt;
+    QRubberBand *m_band = nullptr;
     LevelOutput m_output{*this};
 };
 

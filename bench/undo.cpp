@@ -45,6 +45,9 @@ public:
     void openCanvasMenu(int, int) override { }
     void tellUser(const QString &) override { ++refusals; }
     void elementDeleted(const ElementSlot &) override { }
+    void openArchMenu(int, int, int) override { }
+    void showBand(const QRect &) override { }
+    void showCanvasRect(const QRect &) override { }
 };
 
 // The editing classes wired to one history as the main window wires them.
@@ -299,13 +302,13 @@ private:
         c.press(MouseButton::Left, from.x(), from.y());
         c.move(from.x() + dx / 2, from.y() + dy / 2);
         c.move(from.x() + dx, from.y() + dy);
-        c.release();
+        c.release(from.x() + dx, from.y() + dy);
     }
 
     void click(QPoint at)
     {
         m_editor.controller.press(MouseButton::Left, at.x(), at.y());
-        m_editor.controller.release();
+        m_editor.controller.release(at.x(), at.y());
     }
 
     // Whether the action could be tried on the level shown.

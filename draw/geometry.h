@@ -2,6 +2,7 @@
 
 #include "model/model.h"
 
+#include <QPoint>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -39,3 +40,14 @@ std::optional<int> HitAlternative(const body &element, int px, int py);
 // when negative), and the height of that mark on the canvas, Saturated.
 int SwitchMarkOffset(int i, int n);
 int SwitchMarkY(const body &element, int i, int n);
+
+// The line of an arch: from its mark on the second end's left edge to the
+// first end's right edge, both moved by the arch's shifts, Saturated.
+struct ArchLine
+{
+    QPoint from;
+    QPoint to;
+};
+ArchLine LineOf(const Arch &arch);
+// How far the point lies from the arch's line, in pixels.
+double DistanceToArch(const Arch &arch, int px, int py);

@@ -5,7 +5,13 @@
 
 class ModelHistory;
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace platform {
 class Canvas;
@@ -30,6 +36,13 @@ public:
     virtual void tellUser(const QString &text) = 0;
     // The element of slot was deleted; a window working on it lets it go.
     virtual void elementDeleted(const ElementSlot &slot) = 0;
+    // Opens the menu of the arch in slot arch for a point of the canvas.
+    virtual void openArchMenu(int arch, int x, int y) = 0;
+    // Shows the rubber band over a rectangle of the canvas; an empty one
+    // hides it.
+    virtual void showBand(const QRect &canvasRect) = 0;
+    // Scrolls the view, when it must, so that the canvas rectangle is shown.
+    virtual void showCanvasRect(const QRect &canvasRect) = 0;
 };
 
 // The model, the pointer state, the canvas and the window, shared by the
@@ -52,4 +65,13 @@ struct EditContext
     // The element of SelectedSlot; null before the first pick and while that
     // slot is free.
     body *selectedElement() const;
+    // Marks as selected exactly the elements of the level shown whose slot
+    // the predicate names, and shows the change.
+    void select(const std::function<bool(int slot)> &selected) const;
 };
+
+// The slots of the level's elements marked as selected, in slot order.
+std::vector<int> SelectedSlots(const list &level);
+// The box of an element, and the box around those of the slots given.
+QRect BoxOf(const body &element);
+QRect BoxOf(const list &level, const std::vector<int> &picked);

@@ -3,6 +3,8 @@
 #include "history/levelpath.h"
 #include "history/modelhistory.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace {
@@ -12,12 +14,13 @@ QString levelFullText()
     return QStringLiteral("На этом уровне уже %1 элементов: новый элемент не помещается.").arg(MaxElements);
 }
 
-// ID of a new process or object already placed in slot: the number the next
-// save gives it, unless an element of its kind on the level shows that
-// number already (a deletion before it left its ID behind the save's
-// numbering); then the number after the highest one shown, which no element
-// of the kind has. Shown IDs never repeat within a kind.
-QString newElementID(const list &level, int slot)
+} // namespace
+
+// The number the next save gives it, unless an element of its kind on the
+// level shows that number already (a deletion before it left its ID behind
+// the save's numbering); then the number after the highest one shown, which
+// no element of the kind has. Shown IDs never repeat within a kind.
+QString NewElementID(const list &level, int slot)
 {
     const ElementKind kind = level.ElementSlots[slot].Element->Kind;
     const int ordinal = Ordinal(level, slot);
@@ -34,8 +37,6 @@ QString newElementID(const list &level, int slot)
     }
     return taken ? ElementID(level.LevelID, highest + 1) : id;
 }
-
-} // namespace
 
 void ElementCommands::create(ElementKind kind, int switchNum)
 {
@@ -59,9 +60,10 @@ void ElementCommands::create(ElementKind kind, int switchNum)
         if (kind == Switch)
             e.SwitchNum = switchNum; // a switch gets no ID
         else
-            e.ID = newElementID(level, *i);
+            e.ID = NewElementID(level, *i);
     });
     m_context.drawLevel(Normal);
+    m_context.window.showCanvasRect(QRect(box.x, box.y, box.length, box.width));
 }
 
 void ElementCommands::newProcess()
@@ -146,6 +148,8 @@ body *ElementCommands::takeShownPick()
 
 void ElementCommands::deleteShownPick()
 {
+    if (SelectedSlots(m_context.level()).size() > 1)
+        return deletePicked(ChangeKind::Delete);
     const body *e = takeShownPick();
     if (!e)
         return;
@@ -161,34 +165,98 @@ void ElementCommands::deleteShownPick()
 
 void ElementCommands::deleteSelected()
 {
-    const body *e = m_context.selectedElement();
-    if (!e)
+    if (m_context.selectedElement())
+        removeElements({m_context.diagram.SelectedSlot}, ChangeKind::Delete);
+}
+
+void ElementCommands::deletePicked(ChangeKind kind)
+{
+    list &level = m_context.level();
+    std::vector<ElementSlot *> going;
+    QStringList kept;
+    for (int i : SelectedSlots(level)) {
+        ElementSlot &slot = level.ElementSlots[i];
+        // A decomposed process owns its child level, which must keep its owner.
+        if (slot.Element->Decomposed)
+            kept << slot.Element->ID;
+        else
+            going.push_back(&slot);
+    }
+    removeElements(going, kind);
+    if (kept.size() == 1)
+        m_context.window.tellUser(
+            QStringLiteral("Процесс %1 не удаляется: у него есть дочерняя диаграмма.").arg(kept.front()));
+    else if (kept.size() > 1)
+        m_context.window.tellUser(QStringLiteral("Процессы %1 не удаляются: у них есть дочерние диаграммы.")
+                                      .arg(kept.join(QStringLiteral(", "))));
+}
+
+void ElementCommands::removeElements(const std::vector<ElementSlot *> &going, ChangeKind kind)
+{
+    if (going.empty())
         return;
     // The Delete key works while a button is held and while an arch start
-    // is pending: the pointer lets go of the element that goes, and a drag
+    // is pending: the pointer lets go of the elements that go, and a drag
     // or shift does not go on outside the step just recorded.
     InteractionState &s = m_context.pointer;
-    if (s.ArchFirst == e) {
-        s.ArchPending = 0;
-        s.ArchFirst = nullptr;
+    for (const ElementSlot *slot : going) {
+        const body *e = slot->Element.get();
+        if (s.ArchFirst == e) {
+            s.ArchPending = 0;
+            s.ArchFirst = nullptr;
+        }
+        if (s.ArchSecond == e)
+            s.ArchSecond = nullptr;
     }
-    if (s.ArchSecond == e)
-        s.ArchSecond = nullptr;
     s.Dragging = 0;
     s.ResizeCorner = 0;
     s.Panning = 0;
+    s.GroupDragging = 0;
     m_context.drawLevel(Erase);
-    m_context.history.record(m_context.level(), ChangeKind::Delete, [&] {
-        for (Arch &a : m_context.level().ArchSlots)
-            if (a.Used && (a.First == e || a.Second == e))
-                a.Used = 0;
-        ElementSlot &slot = *m_context.diagram.SelectedSlot;
-        forgetTable(slot);
-        m_context.window.elementDeleted(slot);
-        slot.Used = 0;
-        slot.Element.reset();
+    m_context.history.record(m_context.level(), kind, [&] {
+        for (ElementSlot *slot : going) {
+            const body *e = slot->Element.get();
+            for (Arch &a : m_context.level().ArchSlots)
+                if (a.Used && (a.First == e || a.Second == e))
+                    a.Used = 0;
+            forgetTable(*slot);
+            m_context.window.elementDeleted(*slot);
+            slot->Used = 0;
+            slot->Element.reset();
+        }
     });
     m_context.drawLevel(Normal);
+}
+
+void ElementCommands::deleteArch(int archSlot)
+{
+    list &level = m_context.level();
+    if (archSlot < 0 || archSlot >= MaxArches || !level.ArchSlots[archSlot].Used)
+        return;
+    m_context.drawLevel(Erase);
+    m_context.history.record(level, ChangeKind::ArchDelete, [&] { level.ArchSlots[archSlot].Used = 0; });
+    m_context.drawLevel(Normal);
+}
+
+void ElementCommands::selectAll()
+{
+    list &level = m_context.level();
+    m_context.select([&](int i) { return level.ElementSlots[i].Used != 0; });
+    DiagramState &d = m_context.diagram;
+    const std::vector<int> picked = SelectedSlots(level);
+    const bool pickShown = d.SelectedSlot && d.SelectedSlot->Used && d.SelectedSlot->Element->Selected;
+    if (!pickShown && !picked.empty())
+        d.SelectedSlot = &level.ElementSlots[picked.front()];
+}
+
+void ElementCommands::endGroup()
+{
+    list &level = m_context.level();
+    if (SelectedSlots(level).size() < 2)
+        return;
+    // The menus' pick stays picked, as after a plain press beside it.
+    const ElementSlot *pick = m_context.diagram.SelectedSlot;
+    m_context.select([&](int i) { return &level.ElementSlots[i] == pick; });
 }
 
 void ElementCommands::forgetTable(const ElementSlot &slot)

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "edit/editcontext.h"
+#include "history/steplabel.h"
 
 #include <functional>
+
+// ID for a new process or object already placed in slot of level.
+QString NewElementID(const list &level, int slot);
 
 // The commands that make, name and delete elements on the level shown.
 class ElementCommands
@@ -30,13 +34,24 @@ public:
     // made the pick of the menu commands (a new element is shown picked
     // without being one); null when no element is shown picked.
     body *takeShownPick();
-    // The Delete key: "Удалить" of the shown pick's menu.
+    // The Delete key: "Удалить" of the shown pick's menu, or of every
+    // picked element when several are.
     void deleteShownPick();
+    // Deletes the picked elements as one step of the kind given, but a
+    // decomposed process, which stays, and the message says so.
+    void deletePicked(ChangeKind kind);
+    // "Удалить дугу" of an arch's menu.
+    void deleteArch(int archSlot);
+    // Ctrl+A picks every element of the level shown; Escape ends a pick of
+    // several, leaving the menus' pick.
+    void selectAll();
+    void endGroup();
 
 private:
     void create(ElementKind kind, int switchNum);
     void name(ElementSlot &slot, const std::function<void(body &)> &change);
     void deleteSelected();
+    void removeElements(const std::vector<ElementSlot *> &going, ChangeKind kind);
     void forgetTable(const ElementSlot &slot);
 
     EditContext m_context;

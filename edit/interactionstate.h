@@ -20,6 +20,14 @@ struct InteractionState
     int PendingShiftY = 0;
     body *ArchFirst = nullptr;
     body *ArchSecond = nullptr;
+    // Several picked elements dragged together, and the rubber band drawn
+    // from an empty spot to pick them.
+    int GroupDragging = 0;
+    int Banding = 0;
+    int GroupLastX = 0;
+    int GroupLastY = 0;
+    int BandStartX = 0;
+    int BandStartY = 0;
 
     // Ends a pick, drag, resize or shift in progress: the model it works on
     // is being replaced or restored.
@@ -31,5 +39,7 @@ struct InteractionState
         Dragging = 0;
         ResizeCorner = 0;
         Panning = 0;
+        GroupDragging = 0;
+        Banding = 0;
     }
 };

@@ -4,6 +4,10 @@
 #include "draw/geometry.h"
 #include "history/modelhistory.h"
 
+#include <QRect>
+
+#include <algorithm>
+
 #include <array>
 
 using platform::MouseButton;
@@ -19,35 +23,117 @@ QString archesFullText()
 
 void PointerController::selectSlot(int i)
 {
-    list &level = m_context.level();
-    m_context.diagram.SelectedSlot = &level.ElementSlots[i];
-    std::array<bool, MaxElements> changed{};
-    bool any = false;
-    for (int j = 0; j < MaxElements; ++j) {
-        ElementSlot &slot = level.ElementSlots[j];
-        if (!slot.Used)
-            continue;
-        const int selected = j == i ? 1 : 0;
-        changed[j] = slot.Element->Selected != selected;
-        any = any || changed[j];
-        slot.Element->Selected = selected;
-    }
-    if (!any)
-        return;
-    // Erasing an element takes with it the pixels of the elements and arches
-    // it crosses; painting the whole level back over them restores exactly
-    // those, since a selected element covers the same pixels as one that is not.
-    for (int j = 0; j < MaxElements; ++j)
-        if (changed[j])
-            DrawElement(m_context.canvas, *level.ElementSlots[j].Element, Erase);
-    m_context.drawLevel(Normal);
+    m_context.diagram.SelectedSlot = &m_context.level().ElementSlots[i];
+    m_context.select([i](int j) { return j == i; });
 }
 
-void PointerController::press(MouseButton button, int x, int y)
+std::optional<int> PointerController::elementAt(int x, int y) const
+{
+    const list &level = m_context.level();
+    for (int i = MaxElements - 1; i >= 0; --i)
+        if (level.ElementSlots[i].Used && ContainsPoint(*level.ElementSlots[i].Element, x, y))
+            return i;
+    return std::nullopt;
+}
+
+std::optional<int> PointerController::cornerOfPicked(int x, int y) const
+{
+    const list &level = m_context.level();
+    for (int i = 0; i < MaxElements; ++i) {
+        const ElementSlot &slot = level.ElementSlots[i];
+        if (slot.Used && slot.Element->Selected && HitCorner(*slot.Element, x, y))
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> PointerController::archAt(int x, int y) const
+{
+    constexpr double reach = 3.0;
+    std::optional<int> nearest;
+    double best = reach;
+    const list &level = m_context.level();
+    // The last one painted lies on top where two are equally near.
+    for (int i = 0; i < MaxArches; ++i) {
+        const Arch &a = level.ArchSlots[i];
+        if (!a.Used)
+            continue;
+        const double d = DistanceToArch(a, x, y);
+        if (d <= best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+
+void PointerController::toggle(int i)
+{
+    list &level = m_context.level();
+    DiagramState &d = m_context.diagram;
+    const bool taking = level.ElementSlots[i].Element->Selected != 0;
+    std::vector<int> kept = SelectedSlots(level);
+    if (taking)
+        std::erase(kept, i);
+    else
+        kept.push_back(i);
+    m_context.select([&](int j) { return std::find(kept.begin(), kept.end(), j) != kept.end(); });
+    // The menus and keys act on the last one added.
+    if (!taking)
+        d.SelectedSlot = &level.ElementSlots[i];
+    else if (d.SelectedSlot == &level.ElementSlots[i] && !kept.empty())
+        d.SelectedSlot = &level.ElementSlots[kept.back()];
+}
+
+bool PointerController::groupPress(int x, int y, Qt::KeyboardModifiers modifiers)
+{
+    InteractionState &s = m_context.pointer;
+    list &level = m_context.level();
+    const std::optional<int> hit = elementAt(x, y);
+    if (modifiers & Qt::ControlModifier) {
+        if (!hit)
+            return false;
+        toggle(*hit);
+        return true;
+    }
+    if (modifiers & Qt::ShiftModifier) {
+        if (hit || cornerOfPicked(x, y))
+            return false;
+        s.Banding = 1;
+        s.BandStartX = x;
+        s.BandStartY = y;
+        return true;
+    }
+    const std::vector<int> picked = SelectedSlots(level);
+    if (picked.size() < 2)
+        return false;
+    const std::optional<int> corner = cornerOfPicked(x, y);
+    if (hit && level.ElementSlots[*hit].Element->Selected && !corner) {
+        s.GroupDragging = 1;
+        s.GroupLastX = x;
+        s.GroupLastY = y;
+        m_context.history.begin(level, ChangeKind::Move);
+        return true;
+    }
+    // A plain press anywhere else ends the group: the menus' pick stays
+    // picked, as after a press beside a single pick, or the element whose
+    // corner is pressed, which is then resized.
+    if (corner) {
+        selectSlot(*corner);
+        return false;
+    }
+    ElementSlot *pick = m_context.diagram.SelectedSlot;
+    m_context.select([&](int j) { return pick && pick->Used && &level.ElementSlots[j] == pick; });
+    return false;
+}
+
+void PointerController::press(MouseButton button, int x, int y, Qt::KeyboardModifiers modifiers)
 {
     InteractionState &s = m_context.pointer;
     list &level = m_context.level();
     const bool wasActive = s.Dragging || s.ResizeCorner || s.Panning;
+    if (button == MouseButton::Left && !wasActive && !s.GroupDragging && !s.Banding && groupPress(x, y, modifiers))
+        return;
     bool hit = false;
     // A press during a drag or a resize finds the scan stopped at once.
     for (int i = 0; i < MaxElements && !s.Dragging && !s.ResizeCorner; ++i) {
@@ -82,8 +168,12 @@ void PointerController::press(MouseButton button, int x, int y)
         s.PanLastX = x;
         s.PanLastY = y;
     }
-    if (button == MouseButton::Right && !hit && !s.Dragging && !s.ResizeCorner && !m_context.window.archMode())
-        m_context.window.openCanvasMenu(x, y);
+    if (button == MouseButton::Right && !hit && !s.Dragging && !s.ResizeCorner && !m_context.window.archMode()) {
+        if (const std::optional<int> arch = archAt(x, y))
+            m_context.window.openArchMenu(*arch, x, y);
+        else
+            m_context.window.openCanvasMenu(x, y);
+    }
     // A drag, a resize or a shift is one step from this press to the release.
     if (button == MouseButton::Left && !wasActive)
         m_context.history.begin(level, s.ResizeCorner ? ChangeKind::Resize
@@ -191,9 +281,43 @@ bool PointerController::joinedAlready(const body &second, int secondShiftX) cons
     return false;
 }
 
+void PointerController::moveGroup(int x, int y)
+{
+    InteractionState &s = m_context.pointer;
+    m_context.drawLevel(Erase);
+    for (ElementSlot &slot : m_context.level().ElementSlots)
+        if (slot.Used && slot.Element->Selected)
+            MoveBy(*slot.Element, x - s.GroupLastX, y - s.GroupLastY);
+    s.GroupLastX = x;
+    s.GroupLastY = y;
+    m_context.drawLevel(Normal);
+}
+
+void PointerController::finishBand(int x, int y)
+{
+    InteractionState &s = m_context.pointer;
+    s.Banding = 0;
+    m_context.window.showBand(QRect());
+    const QRect band = QRect(QPoint(s.BandStartX, s.BandStartY), QPoint(x, y)).normalized();
+    list &level = m_context.level();
+    // Only what lies wholly inside the band is picked.
+    auto inside = [&](int j) {
+        const ElementSlot &slot = level.ElementSlots[j];
+        return slot.Used && band.contains(BoxOf(*slot.Element));
+    };
+    m_context.select(inside);
+    const std::vector<int> picked = SelectedSlots(level);
+    if (!picked.empty())
+        m_context.diagram.SelectedSlot = &level.ElementSlots[picked.front()];
+}
+
 void PointerController::move(int x, int y)
 {
     InteractionState &s = m_context.pointer;
+    if (s.GroupDragging)
+        moveGroup(x, y);
+    if (s.Banding)
+        m_context.window.showBand(QRect(QPoint(s.BandStartX, s.BandStartY), QPoint(x, y)).normalized());
     if (s.Dragging) {
         m_context.drawLevel(Erase);
         MoveTo(*m_context.selectedElement(), x - s.DragOffsetX, y - s.DragOffsetY);
@@ -218,9 +342,12 @@ void PointerController::move(int x, int y)
     }
 }
 
-void PointerController::release()
+void PointerController::release(int x, int y)
 {
     InteractionState &s = m_context.pointer;
+    if (s.Banding)
+        finishBand(x, y);
+    s.GroupDragging = 0;
     s.Dragging = 0;
     s.ResizeCorner = 0;
     s.Panning = 0;

@@ -58,6 +58,19 @@ std::array<ArchState, MaxArches> archesOf(const list &level)
     return arches;
 }
 
+// Whatever works on an element of a tree that goes lets go first, deepest
+// first.
+void removeBelow(list &level, const std::function<void(ElementSlot &)> &removing)
+{
+    for (ElementSlot &slot : level.ElementSlots) {
+        if (!slot.Used)
+            continue;
+        if (slot.Element->Child)
+            removeBelow(*slot.Element->Child, removing);
+        removing(slot);
+    }
+}
+
 std::vector<ElementSlot *> tablesOf(const DiagramState &model)
 {
     return {model.TableSlots.begin(), model.TableSlots.begin() + model.TableCount};
@@ -86,7 +99,8 @@ LevelChange::LevelChange(const LevelSnapshot &before, const list &level, const D
         } else if (was) {
             m_placed.push_back({i, CopyElement(*was), Before});
         } else if (is) {
-            m_placed.push_back({i, CopyElement(*is), After});
+            // A pasted process brings its child tree, which a redo makes again.
+            m_placed.push_back({i, CopyTree(*is, nullptr), After});
         }
     }
     const std::array<ArchState, MaxArches> arches = archesOf(level);
@@ -109,6 +123,8 @@ void LevelChange::apply(
     for (const Placed &p : m_placed) {
         ElementSlot &slot = level.ElementSlots[p.slot];
         if (p.side != side && slot.Used) {
+            if (slot.Element->Child)
+                removeBelow(*slot.Element->Child, removing);
             removing(slot);
             slot.Used = 0;
             slot.Element.reset();
@@ -117,7 +133,7 @@ void LevelChange::apply(
     for (const Placed &p : m_placed) {
         ElementSlot &slot = level.ElementSlots[p.slot];
         if (p.side == side) {
-            slot.Element = CopyElement(*p.element);
+            slot.Element = CopyTree(*p.element, &level);
             slot.Element->Selected = 0;
             slot.Used = 1;
         }

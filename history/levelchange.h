@@ -82,6 +82,8 @@ public:
     // step removed it; null when there is no subject. level is the level
     // as the step left it.
     const body *subjectElement(const list &level) const;
+    // How many elements the step made, removed or changed.
+    int elementCount() const { return int(m_moved.size() + m_placed.size()); }
     // The slots of the ends of the one arch the step made or changed.
     std::optional<std::pair<int, int>> archEnds() const;
 

@@ -161,12 +161,15 @@ void ModelHistory::commit()
     }
     const body *first = change->subjectElement(*level);
     const body *second = nullptr;
-    if (const auto ends = change->archEnds(); ends && pending->kind == ChangeKind::Arch) {
+    const bool arch = pending->kind == ChangeKind::Arch || pending->kind == ChangeKind::ArchDelete;
+    if (const auto ends = change->archEnds(); ends && arch) {
         auto at = [level](int slot) { return slot >= 0 ? level->ElementSlots[slot].Element.get() : nullptr; };
         first = at(ends->first);
         second = at(ends->second);
     }
-    const QString label = StepLabel(pending->kind, pending->kind == ChangeKind::Shift ? nullptr : first, second);
+    const bool group = !arch && pending->kind != ChangeKind::Shift && change->elementCount() > 1;
+    const QString label = group ? GroupStepLabel(pending->kind, change->elementCount())
+                                : StepLabel(pending->kind, pending->kind == ChangeKind::Shift ? nullptr : first, second);
     m_stack.push(new LevelStep(*this, std::move(pending->path), std::move(*change), label));
 }
 

@@ -44,6 +44,32 @@ QString StepLabel(ChangeKind kind, const body *e, const body *secondEnd)
         return QStringLiteral("удаление ") + nameOf(e);
     case ChangeKind::Decompose:
         return QStringLiteral("декомпозиция ") + nameOf(e);
+    case ChangeKind::ArchDelete:
+        return QStringLiteral("удаление дуги %1 — %2").arg(nameOf(e, false), nameOf(secondEnd, false));
+    case ChangeKind::Paste:
+        return QStringLiteral("вставка ") + nameOf(e);
+    case ChangeKind::Cut:
+        return QStringLiteral("вырезание ") + nameOf(e);
     }
     return QString();
+}
+
+QString GroupStepLabel(ChangeKind kind, int count)
+{
+    // The genitive after a number: 1, 21, 31 … "элемента", the rest "элементов".
+    const bool one = count % 10 == 1 && count % 100 != 11;
+    const QString elements = QStringLiteral("%1 %2").arg(count).arg(one ? QStringLiteral("элемента")
+                                                                         : QStringLiteral("элементов"));
+    switch (kind) {
+    case ChangeKind::Move:
+        return QStringLiteral("перемещение ") + elements;
+    case ChangeKind::Delete:
+        return QStringLiteral("удаление ") + elements;
+    case ChangeKind::Paste:
+        return QStringLiteral("вставка ") + elements;
+    case ChangeKind::Cut:
+        return QStringLiteral("вырезание ") + elements;
+    default:
+        return StepLabel(kind, nullptr);
+    }
 }

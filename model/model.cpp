@@ -34,6 +34,48 @@ std::unique_ptr<list> NewLevel(list *parent, const QString &levelId)
     return level;
 }
 
+std::unique_ptr<body> CopyTree(const body &element, list *holder)
+{
+    std::unique_ptr<body> copy = CopyElement(element);
+    if (!element.Decomposed || !element.Child)
+        return copy;
+    const list &from = *element.Child;
+    copy->Child = NewLevel(holder, from.LevelID);
+    copy->Decomposed = 1;
+    list &to = *copy->Child;
+    for (int i = 0; i < MaxElements; ++i) {
+        if (!from.ElementSlots[i].Used)
+            continue;
+        to.ElementSlots[i].Element = CopyTree(*from.ElementSlots[i].Element, &to);
+        to.ElementSlots[i].Used = 1;
+    }
+    // Arch ends move to the copies in the same slots.
+    auto copyOf = [&](const body *end) -> body * {
+        for (int i = 0; i < MaxElements; ++i)
+            if (from.ElementSlots[i].Used && from.ElementSlots[i].Element.get() == end)
+                return to.ElementSlots[i].Element.get();
+        return nullptr;
+    };
+    for (int i = 0; i < MaxArches; ++i) {
+        const Arch &a = from.ArchSlots[i];
+        if (!a.Used)
+            continue;
+        Arch &b = to.ArchSlots[i];
+        b = a;
+        b.First = copyOf(a.First);
+        b.Second = copyOf(a.Second);
+        if (!b.First || !b.Second)
+            b = Arch{};
+    }
+    return copy;
+}
+
+void SetHolder(body &element, list *holder)
+{
+    if (element.Child)
+        element.Child->Parent = holder;
+}
+
 std::optional<int> FirstFreeSlot(const list &level)
 {
     for (int i = 0; i < MaxElements; ++i)

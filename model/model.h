@@ -88,6 +88,12 @@ struct list
 // A level with the given parent and ID and all of its slots free.
 std::unique_ptr<list> NewLevel(list *parent, const QString &levelId);
 
+// A copy of an element with its whole child tree, for an element that is to
+// lie on holder (null until it is placed; SetHolder tells it then).
+std::unique_ptr<body> CopyTree(const body &element, list *holder);
+// The element now lies on holder: its child level names holder as parent.
+void SetHolder(body &element, list *holder);
+
 // Lowest free element slot, or nothing when the level is full.
 std::optional<int> FirstFreeSlot(const list &level);
 // Lowest free arch slot, or nothing when the level is full.

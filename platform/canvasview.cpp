@@ -193,7 +193,10 @@ void CanvasView::paintEvent(QPaintEvent *event)
 void CanvasView::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pos = canvasPoint(event->position().toPoint());
+    m_pressModifiers = event->modifiers();
     emit mouseDown(buttonOf(event->button()), pos.x(), pos.y());
+    // Only the handler of this press may see them.
+    m_pressModifiers = Qt::NoModifier;
 }
 
 void CanvasView::mouseMoveEvent(QMouseEvent *event)

@@ -51,6 +51,10 @@ public:
     QPoint viewPoint(QPoint canvasPoint) const;
     QPoint canvasPoint(QPoint viewPoint) const;
 
+    // The modifier keys held at the last press: the press signal keeps the
+    // form of the classic handler.
+    Qt::KeyboardModifiers pressModifiers() const { return m_pressModifiers; }
+
 signals:
     void mouseDown(platform::MouseButton button, int x, int y);
     void mouseMove(int x, int y);
@@ -75,6 +79,7 @@ private:
     int m_zoom = 100;
     QPoint m_offset;
     QSize m_shown;
+    Qt::KeyboardModifiers m_pressModifiers;
 };
 
 } // namespace platform

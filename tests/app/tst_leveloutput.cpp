@@ -95,27 +95,22 @@ private slots:
 
     void theMenuHoldsUndoRedoFilesExportAndPrint()
     {
-        const QList<QAction *> items = Form1->PopupCanvas->actions();
-        QCOMPARE(items.size(), 16);
-        QCOMPARE(items[0], Form1->UndoChange);
-        QCOMPARE(items[1], Form1->RedoChange);
-        QVERIFY(items[2]->isSeparator());
-        QCOMPARE(items[3], Form1->NewModel);
-        QCOMPARE(items[4], Form1->SaveModelAs);
-        QCOMPARE(items[5], Form1->RecentMenu->menuAction());
-        QCOMPARE(items[6], Form1->OpenServer);
+        // nullptr stands for a separator.
+        const QList<QAction *> wanted{Form1->UndoChange, Form1->RedoChange, nullptr, Form1->CopyItems,
+            Form1->CutItems, Form1->PasteItems, nullptr, Form1->NewModel, Form1->SaveModelAs,
+            Form1->RecentMenu->menuAction(), Form1->OpenServer, nullptr, Form1->ZoomShown, Form1->ZoomIn,
+            Form1->ZoomOut, Form1->ZoomReset, Form1->ZoomFit, nullptr, Form1->ExportLevel, Form1->PrintLevel};
+        QList<QAction *> items = Form1->PopupCanvas->actions();
+        for (QAction *&a : items)
+            if (a->isSeparator())
+                a = nullptr;
+        QCOMPARE(items, wanted);
         QCOMPARE(Form1->OpenServer->text(), QStringLiteral("Открыть модель на сервере…"));
-        QVERIFY(items[7]->isSeparator());
-        QCOMPARE(items[8], Form1->ZoomShown);
         QCOMPARE(Form1->ZoomShown->isEnabled(), false);
-        QCOMPARE(items[9], Form1->ZoomIn);
-        QCOMPARE(items[10], Form1->ZoomOut);
-        QCOMPARE(items[11], Form1->ZoomReset);
-        QCOMPARE(items[12], Form1->ZoomFit);
         QCOMPARE(Form1->ZoomFit->text(), QStringLiteral("Вписать"));
-        QVERIFY(items[13]->isSeparator());
-        QCOMPARE(items[14], Form1->ExportLevel);
-        QCOMPARE(items[15], Form1->PrintLevel);
+        QCOMPARE(Form1->CopyItems->text(), QStringLiteral("Копировать"));
+        QCOMPARE(Form1->CutItems->text(), QStringLiteral("Вырезать"));
+        QCOMPARE(Form1->PasteItems->text(), QStringLiteral("Вставить"));
         QCOMPARE(Form1->ExportLevel->text(), QStringLiteral("Экспорт уровня…"));
         QCOMPARE(Form1->PrintLevel->text(), QStringLiteral("Печать…"));
         QCOMPARE(Form1->PrintLevel->shortcut(), QKeySequence(QKeySequence::Print));

@@ -81,6 +81,29 @@ void EditFixture::release(platform::MouseButton button, int x, int y)
     emit Form1->MainImage->mouseUp(button, x, y);
 }
 
+void EditFixture::mousePress(Qt::MouseButton button, QPoint at, Qt::KeyboardModifiers modifiers)
+{
+    QTest::mousePress(Form1->MainImage, button, modifiers, Form1->MainImage->viewPoint(at));
+}
+
+void EditFixture::mouseMove(QPoint at)
+{
+    QTest::mouseMove(Form1->MainImage, Form1->MainImage->viewPoint(at));
+}
+
+void EditFixture::mouseRelease(Qt::MouseButton button, QPoint at, Qt::KeyboardModifiers modifiers)
+{
+    QTest::mouseRelease(Form1->MainImage, button, modifiers, Form1->MainImage->viewPoint(at));
+}
+
+void EditFixture::mouseDrag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers)
+{
+    mousePress(Qt::LeftButton, from, modifiers);
+    mouseMove((from + to) / 2);
+    mouseMove(to);
+    mouseRelease(Qt::LeftButton, to, modifiers);
+}
+
 void EditFixture::drag(QPoint from, QPoint to)
 {
     press(platform::MouseButton::Left, from.x(), from.y());

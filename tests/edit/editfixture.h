@@ -38,6 +38,13 @@ public:
     // Right press and release at the point.
     void rightClick(int x, int y);
 
+    // The pointer as real mouse events on the canvas view, at canvas points,
+    // with modifier keys held.
+    void mousePress(Qt::MouseButton button, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void mouseMove(QPoint at);
+    void mouseRelease(Qt::MouseButton button, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void mouseDrag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
     void setArchMode(bool on);
     // "New Switch", the dialog's choices, "OK".
     void newSwitch(bool split, int alternatives);

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -29,7 +30,7 @@ private slots:
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<int>("actions");
         for (const quint32 seed : {1u, 2u, 3u})
-            QTest::addRow("seed %u", seed) << seed << 300;
+            QTest::addRow("seed %u", seed) << seed << 400;
     }
 
     void everyStepBackIsTheStateItLeft()
@@ -43,6 +44,7 @@ private slots:
         const QStringList rowsAtStart = f.savedRows();
         m_states = {{0, f.model()}};
         std::map<int, int> done; // how often each action ran
+        int recorded = 0;        // actions that recorded a step
 
         for (int i = 0; i < actions; ++i) {
             const int before = index();
@@ -56,13 +58,14 @@ private slots:
                 QCOMPARE(f.model(), m_states.at(index())); // nothing recorded, nothing changed
             } else {
                 QCOMPARE(index(), before + 1);
+                ++recorded;
                 m_states.erase(m_states.lower_bound(index()), m_states.end());
                 m_states[index()] = f.model();
             }
         }
         for (int kind = 0; kind < ActionCount; ++kind)
             QVERIFY2(done[kind] > 0, qPrintable(QStringLiteral("action %1 never ran").arg(kind)));
-        QVERIFY(f.steps() > actions / 4);
+        QVERIFY2(recorded > actions / 4, qPrintable(QStringLiteral("%1 steps recorded").arg(recorded)));
 
         // The walk may end with steps still to redo: the end is the last one.
         stepAll(Form1->RedoChange);
@@ -78,7 +81,11 @@ private slots:
     }
 
 private:
-    enum Action { Create, Drag, Resize, Shift, MakeArch, Name, Delete, Decompose, Up, Undo, Redo, ActionCount };
+    enum Action {
+        Create, Drag, Resize, Shift, MakeArch, Name, Delete, Decompose, Up, Undo, Redo,
+        // on several elements at once, and on arches
+        GroupDrag, GroupDelete, CopyOrCut, Paste, DeleteArch, ActionCount
+    };
 
     int index() const { return Form1->history().stack().index(); }
 
@@ -113,6 +120,26 @@ private:
     }
 
     QList<int> any() const { return alone({Object, Process, Switch}); }
+
+    // Picks every element of the level, or two to three found alone with
+    // Ctrl held; answers the picked ones reached alone, the first pressed first.
+    QList<int> pickSome()
+    {
+        QList<int> candidates = any();
+        if (candidates.isEmpty() || pick(6) == 0) {
+            Form1->SelectAllKey->trigger();
+            return candidates;
+        }
+        std::shuffle(candidates.begin(), candidates.end(), m_random);
+        candidates = candidates.mid(0, 2 + pick(2));
+        for (int i = 0; i < candidates.size(); ++i) {
+            const QPoint c = centreOf(f.element(candidates[i]));
+            const Qt::KeyboardModifiers with = i == 0 ? Qt::NoModifier : Qt::ControlModifier;
+            f.mousePress(Qt::LeftButton, c, with);
+            f.mouseRelease(Qt::LeftButton, c, with);
+        }
+        return candidates;
+    }
 
     // A point of the canvas no element covers, found among a few tries.
     std::optional<QPoint> emptySpot()
@@ -204,6 +231,53 @@ private:
         case Up:
             Form1->Button3->click();
             break;
+        case GroupDrag: {
+            const QList<int> candidates = pickSome();
+            if (!candidates.isEmpty()) {
+                const QPoint c = centreOf(f.element(candidates.front()));
+                f.mouseDrag(c, c + step);
+            }
+            break;
+        }
+        case GroupDelete:
+            pickSome();
+            Form1->DeleteKey->trigger();
+            break;
+        case CopyOrCut:
+            pickSome();
+            (pick(2) == 0 ? Form1->CopyItems : Form1->CutItems)->trigger();
+            break;
+        case Paste: {
+            const auto spot = emptySpot();
+            if (spot && pick(2) == 0) {
+                f.menuChoices = {QStringLiteral("PasteItems")};
+                f.rightClick(spot->x(), spot->y());
+            } else {
+                Form1->PasteKey->trigger();
+            }
+            break;
+        }
+        case DeleteArch: {
+            QList<QPoint> middles;
+            for (const Arch &a : f.level().ArchSlots) {
+                if (!a.Used)
+                    continue;
+                const ArchLine line = LineOf(a);
+                const QPoint m = (line.from + line.to) / 2;
+                bool free = true;
+                for (const ElementSlot &s : f.level().ElementSlots)
+                    free = free && !(s.Used && ContainsPoint(*s.Element, m.x(), m.y()));
+                if (free)
+                    middles << m;
+            }
+            if (middles.isEmpty())
+                break;
+            const QPoint m = middles[pick(int(middles.size()))];
+            f.menuChoices = {QStringLiteral("DeleteArch")};
+            f.rightClick(m.x(), m.y());
+            f.menuChoices.clear();
+            break;
+        }
         case Undo:
         case Redo: {
             // From the menu of an empty spot, too: the press that opened it
