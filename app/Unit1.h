@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/findwindow.h"
 #include "app/leveloutput.h"
 #include "app/loadcommand.h"
 #include "app/modelfiles.h"
+#include "app/modeljump.h"
+#include "app/outlinewindow.h"
 #include "app/savewatch.h"
 #include "edit/editcontext.h"
 #include "edit/elementcommands.h"
@@ -107,6 +110,13 @@ public:
     QAction *SaveKey;   // Ctrl+S: "Save"
     QAction *DeleteKey; // Delete: "Удалить" of the picked element
     QAction *RenameKey; // F2: the naming dialog of the picked element
+    // Finding one's way in the model: windows of their own.
+    QAction *ShowOutline;     // "Структура модели…", Ctrl+T
+    QAction *FindElements;    // "Найти…", Ctrl+F
+    QAction *FindNextKey;     // F3
+    QAction *FindPreviousKey; // Shift+F3
+    OutlineWindow *Outline;
+    FindWindow *Finder;
 
     // Handlers.
     void FormResize(); // any size change: fits the canvas control, writes the canvas bitmap
@@ -144,6 +154,10 @@ public:
     void RenameKeyPress();     // F2
     void SavedElsewhere(const StoredRevision &revision); // another editor saved the open model
     void OpenTheirsClick();    // "Открыть их версию" of the notice
+    void ShowOutlineClick();   // "Структура модели…"
+    void FindElementsClick();  // "Найти…"
+    void FindNextKeyPress();   // F3
+    void FindPreviousKeyPress(); // Shift+F3
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -152,6 +166,7 @@ protected:
 private:
     void createControls();
     void createMenus();
+    void createFinding();
     void showDialog(QWidget *dialog);
     // Hides the dialogs that act on elements of the model.
     void hideModelDialogs();
@@ -184,6 +199,7 @@ private:
     SaveWatch m_saveWatch{ADOConnection1, [this] { return LoadedRevision; }};
     QString m_levelCaption;
     LevelOutput m_output{*this};
+    std::unique_ptr<ModelJump> m_jump;
 };
 
 // Where FormResize writes the canvas bitmap: PROCMODELER_CANVAS_BMP when set,

@@ -2,6 +2,7 @@
 
 #include "platform/mousebutton.h"
 
+#include <QTimer>
 #include <QWidget>
 
 namespace platform {
@@ -29,6 +30,8 @@ public:
     // point under the view point at still where it can.
     void setZoom(int percent, QPoint at);
     void setZoom(int percent);
+    // One step in or out around the pointer when it is over the shown
+    // part, else around the middle of that part.
     void zoomIn();
     void zoomOut();
     // The largest step that shows the whole canvas in the shown part.
@@ -51,6 +54,19 @@ public:
     QPoint viewPoint(QPoint canvasPoint) const;
     QPoint canvasPoint(QPoint viewPoint) const;
 
+    // Scrolls a canvas rectangle into the shown part: as little as it takes,
+    // or to its middle.
+    void scrollIntoView(const QRect &canvasRect);
+    void scrollToMiddle(const QRect &canvasRect);
+
+    // While the left button is held with the pointer this close to an edge
+    // of the shown part (or past it), the view scrolls that way by
+    // AutoScrollStep view pixels every AutoScrollInterval ms, and the
+    // pointer's move is sent again at its new canvas point.
+    static constexpr int AutoScrollMargin = 20;
+    static constexpr int AutoScrollStep = 10;
+    static constexpr int AutoScrollInterval = 20;
+
 signals:
     void mouseDown(platform::MouseButton button, int x, int y);
     void mouseMove(int x, int y);
@@ -69,12 +85,23 @@ private:
     // The view rectangle a canvas rectangle covers.
     QRect viewRect(const QRect &canvasRect) const;
     QPoint clamped(QPoint offset) const;
+    QRect shownRect() const;
+    // Where zoomIn and zoomOut zoom around.
+    QPoint zoomCentre() const;
+    // The way an edge the pointer is near scrolls, per axis -1, 0 or 1.
+    QPoint autoScrollWay() const;
+    void followPointer();
+    void autoScrollStep();
 
     Canvas &m_canvas;
     int m_hook;
     int m_zoom = 100;
     QPoint m_offset;
     QSize m_shown;
+    // The pointer while the left button is held, in view pixels.
+    bool m_held = false;
+    QPoint m_pointer;
+    QTimer m_autoScroll;
 };
 
 } // namespace platform

@@ -96,7 +96,7 @@ private slots:
     void theMenuHoldsUndoRedoFilesExportAndPrint()
     {
         const QList<QAction *> items = Form1->PopupCanvas->actions();
-        QCOMPARE(items.size(), 16);
+        QCOMPARE(items.size(), 19);
         QCOMPARE(items[0], Form1->UndoChange);
         QCOMPARE(items[1], Form1->RedoChange);
         QVERIFY(items[2]->isSeparator());
@@ -119,6 +119,10 @@ private slots:
         QCOMPARE(Form1->ExportLevel->text(), QStringLiteral("Экспорт уровня…"));
         QCOMPARE(Form1->PrintLevel->text(), QStringLiteral("Печать…"));
         QCOMPARE(Form1->PrintLevel->shortcut(), QKeySequence(QKeySequence::Print));
+        QVERIFY(items[16]->isSeparator());
+        QCOMPARE(items[17], Form1->ShowOutline);
+        QCOMPARE(items[18], Form1->FindElements);
+        QCOMPARE(Form1->FindElements->text(), QStringLiteral("Найти…"));
     }
 
     void choosingNothingChangesNothing()
