@@ -58,8 +58,10 @@ FindWindow::FindWindow(ModelJump &jump, QWidget *owner) : QWidget(owner, Qt::Too
 void FindWindow::open()
 {
     if (!m_placed && parentWidget()) {
+        // Below the main window, so that the element it goes to is not
+        // hidden behind it; the outline is on the right.
         const QRect owner = parentWidget()->frameGeometry();
-        move(owner.left() + 40, owner.bottom() - height() - 40);
+        move(owner.left(), owner.bottom() + 8);
         m_placed = true;
     }
     show();
@@ -99,8 +101,12 @@ void FindWindow::refresh()
 void FindWindow::searchAgain()
 {
     const FoundElement was = m_current >= 0 ? m_found[m_current] : FoundElement();
-    m_found = m_jump.root() ? FindInModel(*m_jump.root(), m_query) : QList<FoundElement>();
+    QList<FoundElement> found = m_jump.root() ? FindInModel(*m_jump.root(), m_query) : QList<FoundElement>();
     m_stale = false;
+    // Most changes (a drag, a shift) leave the matches as they were.
+    if (found == m_found)
+        return;
+    m_found = std::move(found);
     const auto at = std::find_if(m_found.begin(), m_found.end(),
         [&](const FoundElement &f) { return f.level == was.level && f.slot == was.slot; });
     m_current = at != m_found.end() ? int(at - m_found.begin()) : std::min(m_current, int(m_found.size()) - 1);

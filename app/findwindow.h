@@ -20,7 +20,8 @@ class FindWindow : public QWidget
 public:
     FindWindow(ModelJump &jump, QWidget *owner);
 
-    // "Найти…": shows the window with its text selected, to be typed over.
+    // "Найти…": shows the window, below its owner the first time, with its
+    // text selected, to be typed over.
     void open();
     // Lists the matches of the text typed; the first is made current.
     void search();

@@ -7,6 +7,7 @@
 #include "model/model.h"
 #include "platform/handler.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QSet>
 #include <QTreeWidget>
@@ -56,7 +57,28 @@ QString keyOf(const LevelPath &path, int slot)
     return key + QLatin1Char('/') + QString::number(slot);
 }
 
+size_t digestOf(const list &level, size_t seed)
+{
+    for (int i = 0; i < MaxElements; ++i) {
+        const ElementSlot &slot = level.ElementSlots[i];
+        if (!slot.Used)
+            continue;
+        const body &e = *slot.Element;
+        seed = qHashMulti(seed, i, int(e.Kind), e.ID, e.UpperName, e.LowerName, e.SwitchNum, e.TableMade, e.TableName,
+            e.Decomposed);
+        if (e.Decomposed && e.Child)
+            seed = digestOf(*e.Child, qHash(-1, seed));
+    }
+    // Where a level ends, so that the same elements one level up differ.
+    return qHash(-2, seed);
+}
+
 } // namespace
+
+size_t OutlineDigest(const list &root)
+{
+    return digestOf(root, 0);
+}
 
 QList<OutlineRow> OutlineRows(const list &root)
 {
@@ -119,9 +141,10 @@ void OutlineWindow::refresh()
     m_refresh.stop();
     if (!isVisible() || !m_jump.root())
         return;
-    QList<OutlineRow> rows = OutlineRows(*m_jump.root());
-    if (rows != m_rows) {
-        m_rows = std::move(rows);
+    const size_t digest = OutlineDigest(*m_jump.root());
+    if (digest != m_digest || m_rows.isEmpty()) {
+        m_digest = digest;
+        m_rows = OutlineRows(*m_jump.root());
         rebuild();
     }
     markShown();
@@ -139,10 +162,14 @@ void OutlineWindow::rebuild()
         current = keyOf(pathOf(item), item->data(0, SlotRole).toInt());
 
     m_marked = nullptr;
+    m_levels.clear();
     Tree->clear();
+    // Built apart and put in at once: the tree then lays out once, not
+    // once an item.
     QList<QTreeWidgetItem *> parents;
-    QList<QTreeWidgetItem *> items;
-    items.reserve(m_rows.size());
+    QList<QTreeWidgetItem *> tops;
+    QList<QTreeWidgetItem *> expand;
+    QTreeWidgetItem *currentItem = nullptr;
     for (const OutlineRow &row : m_rows) {
         parents.resize(row.depth);
         auto *item = parents.isEmpty() ? new QTreeWidgetItem : new QTreeWidgetItem(parents.back());
@@ -150,15 +177,22 @@ void OutlineWindow::rebuild()
         item->setData(0, PathRole, pathValue(row.level));
         item->setData(0, SlotRole, row.slot);
         if (parents.isEmpty())
-            Tree->addTopLevelItem(item);
+            tops.append(item);
         parents.append(item);
+        if (row.slot < 0)
+            m_levels.insert(row.level, item);
         const QString key = keyOf(row.level, row.slot);
         // The first time, the root level is open.
         if (open.contains(key) || (first && row.depth == 0))
-            item->setExpanded(true);
+            expand.append(item);
         if (key == current)
-            Tree->setCurrentItem(item);
+            currentItem = item;
     }
+    Tree->addTopLevelItems(tops);
+    for (QTreeWidgetItem *item : expand)
+        item->setExpanded(true);
+    if (currentItem)
+        Tree->setCurrentItem(currentItem);
 }
 
 QTreeWidgetItem *OutlineWindow::itemOf(const LevelPath &level, int slot) const
@@ -172,7 +206,7 @@ QTreeWidgetItem *OutlineWindow::itemOf(const LevelPath &level, int slot) const
 
 void OutlineWindow::markShown()
 {
-    QTreeWidgetItem *shown = m_jump.shownLevel() ? itemOf(PathOf(*m_jump.shownLevel()), -1) : nullptr;
+    QTreeWidgetItem *shown = m_jump.shownLevel() ? m_levels.value(PathOf(*m_jump.shownLevel())) : nullptr;
     if (shown == m_marked)
         return;
     if (m_marked) {

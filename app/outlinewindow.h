@@ -2,6 +2,7 @@
 
 #include "history/levelpath.h"
 
+#include <QMap>
 #include <QTimer>
 #include <QWidget>
 
@@ -24,6 +25,9 @@ struct OutlineRow
 // The rows of the whole tree: each level, its elements in slot order, and
 // under a decomposed process the level it decomposes into.
 QList<OutlineRow> OutlineRows(const list &root);
+// A digest of all the rows hold, far cheaper than the rows: a change of it
+// is what makes the tree be built again.
+size_t OutlineDigest(const list &root);
 
 // "Структура модели": the tree of the levels and their elements, in a
 // window of its own beside the main window. It follows the model as it
@@ -59,7 +63,10 @@ private:
 
     ModelJump &m_jump;
     QList<OutlineRow> m_rows;
+    size_t m_digest = 0;
     QTimer m_refresh;
     bool m_placed = false;
     QTreeWidgetItem *m_marked = nullptr;
+    // The item of each level, by its path.
+    QMap<LevelPath, QTreeWidgetItem *> m_levels;
 };

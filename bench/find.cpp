@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 #include "app/findwindow.h"
+#include "app/outlinewindow.h"
 #include "app/forms.h"
 #include "generatedmodel.h"
 #include "timing.h"
@@ -94,6 +95,24 @@ int main(int argc, char **argv)
         goMs.push_back(msSince(start));
     }
     std::printf("went to %s\n", qPrintable(find.matches()[deep].caption));
+
+    // The outline of the whole model: made when it opens, and looked over
+    // again after every change (a drag begins and ends one), where only a
+    // change of its rows rebuilds it.
+    find.hide();
+    auto start = Clock::now();
+    Form1->Outline->open();
+    QApplication::processEvents();
+    const double opened = msSince(start);
+    std::vector<double> lookMs;
+    for (int i = 0; i < runs; ++i) {
+        start = Clock::now();
+        emit Form1->history().changed();
+        QApplication::processEvents();
+        lookMs.push_back(msSince(start));
+    }
+    std::printf("outline: %d rows, opened in %.2f ms, looked over after a change in %.2f ms\n",
+        int(Form1->Outline->rows().size()), opened, median(lookMs));
     DestroyForms();
     std::printf("find: %.2f ms, go to: %.2f ms\n", median(findMs), median(goMs));
     return 0;
