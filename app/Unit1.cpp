@@ -1,6 +1,9 @@
 #include "app/Unit1.h"
 
+#include "app/findwindow.h"
 #include "app/forms.h"
+#include "app/modeljump.h"
+#include "app/outlinewindow.h"
 #include "app/savenotice.h"
 #include "app/startmodel.h"
 #include "dbdesign/Unit5.h"

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "app/findwindow.h"
 #include "app/leveloutput.h"
 #include "app/loadcommand.h"
 #include "app/modelfiles.h"
-#include "app/modeljump.h"
-#include "app/outlinewindow.h"
 #include "app/savewatch.h"
 #include "edit/editcontext.h"
 #include "edit/elementcommands.h"
@@ -25,6 +22,9 @@
 
 #include <QWidget>
 
+class FindWindow;
+class ModelJump;
+class OutlineWindow;
 class QAction;
 class QCheckBox;
 class QMenu;

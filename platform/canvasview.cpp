@@ -293,6 +293,16 @@ void CanvasView::autoScrollStep()
     emit mouseMove(pos.x(), pos.y());
 }
 
+void CanvasView::changeEvent(QEvent *event)
+{
+    // A window left with the button held never hears of its release.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        m_held = false;
+        m_autoScroll.stop();
+    }
+    QWidget::changeEvent(event);
+}
+
 void CanvasView::wheelEvent(QWheelEvent *event)
 {
     // A view with no scroll bars of its own (one inside a scroll area)
