@@ -1,9 +1,11 @@
 #include "app/Unit1.h"
 
+#include "app/findwindow.h"
 #include "app/forms.h"
+#include "app/modeljump.h"
+#include "app/outlinewindow.h"
 #include "app/savenotice.h"
 #include "app/startmodel.h"
-#include "app/viewfollow.h"
 #include "dbdesign/Unit5.h"
 #include "dbdesign/Unit6.h"
 #include "dbdesign/outline.h"
@@ -69,6 +71,7 @@ TForm1::TForm1(QWidget *parent)
     new platform::FixedBorder(this);
     createControls();
     createMenus();
+    createFinding();
     Notice = new SaveNotice(this);
     connect(&m_saveWatch, &SaveWatch::savedElsewhere, this, [this](const StoredRevision &revision) {
         platform::runHandler([&] { SavedElsewhere(revision); });
@@ -88,6 +91,9 @@ TForm1::~TForm1()
     // The history ends after the members that show it (the recovery keeper
     // among them) and tells of its end; nobody is left to hear it.
     m_history.disconnect(this);
+    // They work through the members above, which go first.
+    delete Outline;
+    delete Finder;
 }
 
 void TForm1::createControls()
@@ -248,6 +254,50 @@ void TForm1::createMenus()
     connectHandler(DeleteSwitch, &QAction::triggered, this, [this] { DeleteSwitchClick(); });
 }
 
+void TForm1::createFinding()
+{
+    using platform::connectHandler;
+    m_jump = std::make_unique<ModelJump>(m_context, *MainImage);
+    Outline = new OutlineWindow(*m_jump, this);
+    Finder = new FindWindow(*m_jump, this);
+    PopupCanvas->addSeparator();
+    ShowOutline = makeItem(PopupCanvas, "ShowOutline", QStringLiteral("Структура модели…"));
+    ShowOutline->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    FindElements = makeItem(PopupCanvas, "FindElements", QStringLiteral("Найти…"));
+    FindElements->setShortcut(QKeySequence::Find);
+    FindNextKey = new QAction(this);
+    FindNextKey->setObjectName(QStringLiteral("FindNextKey"));
+    FindNextKey->setShortcut(QKeySequence(Qt::Key_F3));
+    FindPreviousKey = new QAction(this);
+    FindPreviousKey->setObjectName(QStringLiteral("FindPreviousKey"));
+    FindPreviousKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    addActions({ShowOutline, FindElements, FindNextKey, FindPreviousKey});
+    connectHandler(ShowOutline, &QAction::triggered, this, [this] { ShowOutlineClick(); });
+    connectHandler(FindElements, &QAction::triggered, this, [this] { FindElementsClick(); });
+    connectHandler(FindNextKey, &QAction::triggered, this, [this] { FindNextKeyPress(); });
+    connectHandler(FindPreviousKey, &QAction::triggered, this, [this] { FindPreviousKeyPress(); });
+}
+
+void TForm1::ShowOutlineClick()
+{
+    Outline->open();
+}
+
+void TForm1::FindElementsClick()
+{
+    Finder->open();
+}
+
+void TForm1::FindNextKeyPress()
+{
+    Finder->next();
+}
+
+void TForm1::FindPreviousKeyPress()
+{
+    Finder->previous();
+}
+
 void TForm1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -284,6 +334,7 @@ void TForm1::setLevelCaption(const QString &caption)
 {
     m_levelCaption = caption;
     showTitle();
+    Outline->levelShown();
 }
 
 void TForm1::showTitle()
@@ -606,7 +657,7 @@ void TForm1::showBand(const QRect &canvasRect)
 
 void TForm1::showCanvasRect(const QRect &canvasRect)
 {
-    ScrollToShow(*MainImage, canvasRect);
+    MainImage->scrollIntoView(canvasRect);
 }
 
 void TForm1::DeleteArchClick()
@@ -631,7 +682,7 @@ void TForm1::PasteItemsClick()
 
 void TForm1::PasteKeyPress()
 {
-    m_clipboard.paste(PointerOnCanvas(*MainImage));
+    m_clipboard.paste(MainImage->pointerOnCanvas());
 }
 
 void TForm1::SelectAllKeyPress()

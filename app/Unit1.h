@@ -23,6 +23,9 @@
 
 #include <QWidget>
 
+class FindWindow;
+class ModelJump;
+class OutlineWindow;
 class QAction;
 class QCheckBox;
 class QMenu;
@@ -118,6 +121,13 @@ public:
     QAction *SelectAllKey; // Ctrl+A: every element of the level shown picked
     QAction *EscapeKey;    // Escape: a pick of several elements ends
     QAction *PasteKey;     // Ctrl+V: a paste at the pointer
+    // Finding one's way in the model: windows of their own.
+    QAction *ShowOutline;     // "Структура модели…", Ctrl+T
+    QAction *FindElements;    // "Найти…", Ctrl+F
+    QAction *FindNextKey;     // F3
+    QAction *FindPreviousKey; // Shift+F3
+    OutlineWindow *Outline;
+    FindWindow *Finder;
 
     // Handlers.
     void FormResize(); // any size change: fits the canvas control, writes the canvas bitmap
@@ -162,6 +172,10 @@ public:
     void EscapeKeyPress();     // Escape
     void SavedElsewhere(const StoredRevision &revision); // another editor saved the open model
     void OpenTheirsClick();    // "Открыть их версию" of the notice
+    void ShowOutlineClick();   // "Структура модели…"
+    void FindElementsClick();  // "Найти…"
+    void FindNextKeyPress();   // F3
+    void FindPreviousKeyPress(); // Shift+F3
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -170,6 +184,7 @@ protected:
 private:
     void createControls();
     void createMenus();
+    void createFinding();
     void showDialog(QWidget *dialog);
     // Hides the dialogs that act on elements of the model.
     void hideModelDialogs();
@@ -211,6 +226,7 @@ private:
     QPoint m_canvasMenuAt;
     QRubberBand *m_band = nullptr;
     LevelOutput m_output{*this};
+    std::unique_ptr<ModelJump> m_jump;
 };
 
 // Where FormResize writes the canvas bitmap: PROCMODELER_CANVAS_BMP when set,

@@ -72,6 +72,11 @@ int main(int argc, char **argv)
         std::printf("at %d %%: drag step min: %.2f ms, max: %.2f ms\n", zoom, ms.front(), ms.back());
         return ms[ms.size() / 2];
     };
+    // Reduced, every shown pixel is an average of the canvas pixels it
+    // covers: the whole canvas at 33 %.
+    const double third = measure(33);
+    const double quarter = measure(25);
+    std::printf("drag step median at 33 %%: %.2f ms, at 25 %%: %.2f ms\n", third, quarter);
     const double full = measure(100);
     const double enlarged = measure(200);
     std::printf("drag step median: %.2f ms, at 200 %%: %.2f ms\n", full, enlarged);

@@ -37,3 +37,24 @@ void LevelNavigator::upperLevel()
     m_context.window.setLevelCaption(LevelCaption(*d.CurrentLevel));
     m_context.drawLevel(Normal);
 }
+
+void LevelNavigator::showLevel(list &level)
+{
+    // A drag or a pick belongs to the level it began on.
+    m_context.history.commit();
+    m_context.pointer.letGo();
+    m_context.diagram.CurrentLevel = &level;
+    m_context.window.setLevelCaption(LevelCaption(level));
+    m_context.repaintLevel();
+}
+
+void LevelNavigator::pickElement(list &level, int slot)
+{
+    ElementSlot &picked = level.ElementSlots[slot];
+    if (!picked.Used)
+        return;
+    DeselectAll(level);
+    picked.Element->Selected = 1;
+    m_context.diagram.SelectedSlot = &picked;
+    showLevel(level);
+}

@@ -14,6 +14,12 @@ public:
     void decompose();
     // "Upper Level": shows the parent of the level shown.
     void upperLevel();
+    // Shows level in place of the level shown, under its caption; whatever
+    // the pointer was doing ends.
+    void showLevel(list &level);
+    // Shows the level of slot with its element picked, as a press on it
+    // would pick it.
+    void pickElement(list &level, int slot);
 
 private:
     EditContext m_context;

@@ -2,8 +2,10 @@
 
 #include "platform/canvas.h"
 #include "platform/handler.h"
+#include "platform/reduction.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -41,6 +43,8 @@ CanvasView::CanvasView(Canvas &canvas, QWidget *parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_hook = addAfterHandlerHook([this] { syncCanvas(); });
+    m_autoScroll.setInterval(AutoScrollInterval);
+    connect(&m_autoScroll, &QTimer::timeout, this, [this] { autoScrollStep(); });
 }
 
 CanvasView::~CanvasView()
@@ -96,6 +100,11 @@ QPoint CanvasView::clamped(QPoint offset) const
         std::clamp(offset.y(), 0, std::max(0, scaled.height() - shown.height()))};
 }
 
+QRect CanvasView::shownRect() const
+{
+    return QRect(QPoint(0, 0), m_shown.isValid() ? m_shown : size());
+}
+
 void CanvasView::setOffset(QPoint offset)
 {
     offset = clamped(offset);
@@ -137,7 +146,7 @@ void CanvasView::zoomIn()
     const QList<int> &steps = zoomSteps();
     const auto next = std::upper_bound(steps.begin(), steps.end(), m_zoom);
     if (next != steps.end())
-        setZoom(*next);
+        setZoom(*next, zoomCentre());
 }
 
 void CanvasView::zoomOut()
@@ -145,7 +154,44 @@ void CanvasView::zoomOut()
     const QList<int> &steps = zoomSteps();
     const auto below = std::lower_bound(steps.begin(), steps.end(), m_zoom);
     if (below != steps.begin())
-        setZoom(*(below - 1));
+        setZoom(*(below - 1), zoomCentre());
+}
+
+QPoint CanvasView::zoomCentre() const
+{
+    const QRect shown = shownRect();
+    const QPoint pointer = mapFromGlobal(QCursor::pos());
+    return shown.contains(pointer) ? pointer : shown.center();
+}
+
+std::optional<QPoint> CanvasView::pointerOnCanvas() const
+{
+    const QPoint pointer = mapFromGlobal(QCursor::pos());
+    if (!isVisible() || !shownRect().contains(pointer))
+        return std::nullopt;
+    return canvasPoint(pointer);
+}
+
+void CanvasView::scrollIntoView(const QRect &canvasRect)
+{
+    const QRect r = viewRect(canvasRect);
+    const QRect shown = shownRect();
+    // Each way: the far side first, so that a rectangle larger than the
+    // shown part shows its top-left corner.
+    auto shift = [](int low, int high, int shownLength) {
+        int d = 0;
+        if (high >= shownLength)
+            d = high - shownLength + 1;
+        if (low - d < 0)
+            d = low;
+        return d;
+    };
+    setOffset(m_offset + QPoint(shift(r.left(), r.right(), shown.width()), shift(r.top(), r.bottom(), shown.height())));
+}
+
+void CanvasView::scrollToMiddle(const QRect &canvasRect)
+{
+    setOffset(m_offset + viewRect(canvasRect).center() - shownRect().center());
 }
 
 void CanvasView::zoomToFit()
@@ -168,11 +214,13 @@ void CanvasView::paintEvent(QPaintEvent *event)
     if (!onCanvas.isEmpty()) {
         if (m_zoom == 100) {
             p.drawImage(onCanvas.topLeft(), m_canvas.image(), onCanvas.translated(m_offset));
+        } else if (m_zoom < 100) {
+            // Averaged, not sampled: a sample would drop whole rows and
+            // columns of the canvas, and the one-pixel lines on them.
+            p.drawImage(onCanvas.topLeft(), ReduceImage(m_canvas.image(), m_zoom, onCanvas.translated(m_offset)));
         } else {
-            // Nearest pixels when enlarged, so that every canvas pixel shows
-            // as a crisp square; smoothed when reduced, so that thin lines
-            // do not vanish.
-            p.setRenderHint(QPainter::SmoothPixmapTransform, m_zoom < 100);
+            // Nearest pixels, so that every canvas pixel shows as a crisp
+            // square.
             p.setClipRect(onCanvas);
             p.translate(-m_offset);
             p.scale(m_zoom / 100.0, m_zoom / 100.0);
@@ -192,7 +240,9 @@ void CanvasView::paintEvent(QPaintEvent *event)
 
 void CanvasView::mousePressEvent(QMouseEvent *event)
 {
-    const QPoint pos = canvasPoint(event->position().toPoint());
+    m_pointer = event->position().toPoint();
+    m_held = event->buttons() & Qt::LeftButton;
+    const QPoint pos = canvasPoint(m_pointer);
     m_pressModifiers = event->modifiers();
     emit mouseDown(buttonOf(event->button()), pos.x(), pos.y());
     // Only the handler of this press may see them.
@@ -201,14 +251,67 @@ void CanvasView::mousePressEvent(QMouseEvent *event)
 
 void CanvasView::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPoint pos = canvasPoint(event->position().toPoint());
+    m_pointer = event->position().toPoint();
+    m_held = event->buttons() & Qt::LeftButton;
+    const QPoint pos = canvasPoint(m_pointer);
     emit mouseMove(pos.x(), pos.y());
+    followPointer();
 }
 
 void CanvasView::mouseReleaseEvent(QMouseEvent *event)
 {
+    m_held = event->buttons() & Qt::LeftButton;
+    followPointer();
     const QPoint pos = canvasPoint(event->position().toPoint());
     emit mouseUp(buttonOf(event->button()), pos.x(), pos.y());
+}
+
+QPoint CanvasView::autoScrollWay() const
+{
+    const QRect shown = shownRect();
+    auto way = [](int at, int length) {
+        if (at < AutoScrollMargin)
+            return -1;
+        if (at >= length - AutoScrollMargin)
+            return 1;
+        return 0;
+    };
+    return {way(m_pointer.x(), shown.width()), way(m_pointer.y(), shown.height())};
+}
+
+void CanvasView::followPointer()
+{
+    if (m_held && !autoScrollWay().isNull()) {
+        if (!m_autoScroll.isActive())
+            m_autoScroll.start();
+    } else {
+        m_autoScroll.stop();
+    }
+}
+
+void CanvasView::autoScrollStep()
+{
+    const QPoint way = autoScrollWay();
+    if (!m_held || way.isNull())
+        return m_autoScroll.stop();
+    const QPoint before = m_offset;
+    setOffset(m_offset + way * AutoScrollStep);
+    if (m_offset == before)
+        return;
+    // The pointer now lies over another canvas point: what the drag does
+    // with a move, it does again there.
+    const QPoint pos = canvasPoint(m_pointer);
+    emit mouseMove(pos.x(), pos.y());
+}
+
+void CanvasView::changeEvent(QEvent *event)
+{
+    // A window left with the button held never hears of its release.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        m_held = false;
+        m_autoScroll.stop();
+    }
+    QWidget::changeEvent(event);
 }
 
 void CanvasView::wheelEvent(QWheelEvent *event)

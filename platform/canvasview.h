@@ -2,7 +2,10 @@
 
 #include "platform/mousebutton.h"
 
+#include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 namespace platform {
 
@@ -29,6 +32,8 @@ public:
     // point under the view point at still where it can.
     void setZoom(int percent, QPoint at);
     void setZoom(int percent);
+    // One step in or out around the pointer when it is over the shown
+    // part, else around the middle of that part.
     void zoomIn();
     void zoomOut();
     // The largest step that shows the whole canvas in the shown part.
@@ -54,6 +59,21 @@ public:
     // The modifier keys held at the last press: the press signal keeps the
     // form of the classic handler.
     Qt::KeyboardModifiers pressModifiers() const { return m_pressModifiers; }
+    // The canvas point under the pointer while the pointer is over the
+    // shown part.
+    std::optional<QPoint> pointerOnCanvas() const;
+    // Scrolls a canvas rectangle into the shown part: as little as it takes,
+    // or to its middle.
+    void scrollIntoView(const QRect &canvasRect);
+    void scrollToMiddle(const QRect &canvasRect);
+
+    // While the left button is held with the pointer this close to an edge
+    // of the shown part (or past it), the view scrolls that way by
+    // AutoScrollStep view pixels every AutoScrollInterval ms, and the
+    // pointer's move is sent again at its new canvas point.
+    static constexpr int AutoScrollMargin = 20;
+    static constexpr int AutoScrollStep = 10;
+    static constexpr int AutoScrollInterval = 20;
 
 signals:
     void mouseDown(platform::MouseButton button, int x, int y);
@@ -68,11 +88,19 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // The view rectangle a canvas rectangle covers.
     QRect viewRect(const QRect &canvasRect) const;
     QPoint clamped(QPoint offset) const;
+    QRect shownRect() const;
+    // Where zoomIn and zoomOut zoom around.
+    QPoint zoomCentre() const;
+    // The way an edge the pointer is near scrolls, per axis -1, 0 or 1.
+    QPoint autoScrollWay() const;
+    void followPointer();
+    void autoScrollStep();
 
     Canvas &m_canvas;
     int m_hook;
@@ -80,6 +108,10 @@ private:
     QPoint m_offset;
     QSize m_shown;
     Qt::KeyboardModifiers m_pressModifiers;
+    // The pointer while the left button is held, in view pixels.
+    bool m_held = false;
+    QPoint m_pointer;
+    QTimer m_autoScroll;
 };
 
 } // namespace platform

@@ -99,7 +99,8 @@ private slots:
         const QList<QAction *> wanted{Form1->UndoChange, Form1->RedoChange, nullptr, Form1->CopyItems,
             Form1->CutItems, Form1->PasteItems, nullptr, Form1->NewModel, Form1->SaveModelAs,
             Form1->RecentMenu->menuAction(), Form1->OpenServer, nullptr, Form1->ZoomShown, Form1->ZoomIn,
-            Form1->ZoomOut, Form1->ZoomReset, Form1->ZoomFit, nullptr, Form1->ExportLevel, Form1->PrintLevel};
+            Form1->ZoomOut, Form1->ZoomReset, Form1->ZoomFit, nullptr, Form1->ExportLevel, Form1->PrintLevel, nullptr,
+            Form1->ShowOutline, Form1->FindElements};
         QList<QAction *> items = Form1->PopupCanvas->actions();
         for (QAction *&a : items)
             if (a->isSeparator())
@@ -114,6 +115,7 @@ private slots:
         QCOMPARE(Form1->ExportLevel->text(), QStringLiteral("Экспорт уровня…"));
         QCOMPARE(Form1->PrintLevel->text(), QStringLiteral("Печать…"));
         QCOMPARE(Form1->PrintLevel->shortcut(), QKeySequence(QKeySequence::Print));
+        QCOMPARE(Form1->FindElements->text(), QStringLiteral("Найти…"));
     }
 
     void choosingNothingChangesNothing()
