@@ -129,3 +129,16 @@ std::optional<int> HitAlternative(const body &e, int px, int py)
             return i;
     return std::nullopt;
 }
+
+QPoint ArchStart(const Arch &arch)
+{
+    const body &F = *arch.First;
+    return QPoint(Saturated(qint64(F.X) + F.Length + arch.FirstShiftX),
+        Saturated(qint64(F.Y) + F.Width / 2 + arch.FirstShiftY));
+}
+
+QPoint ArchEnd(const Arch &arch)
+{
+    const body &T = *arch.Second;
+    return QPoint(Saturated(qint64(T.X) + arch.SecondShiftX), Saturated(qint64(T.Y) + T.Width / 2 + arch.SecondShiftY));
+}

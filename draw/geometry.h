@@ -2,6 +2,7 @@
 
 #include "model/model.h"
 
+#include <QPoint>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -39,3 +40,9 @@ std::optional<int> HitAlternative(const body &element, int px, int py);
 // when negative), and the height of that mark on the canvas, Saturated.
 int SwitchMarkOffset(int i, int n);
 int SwitchMarkY(const body &element, int i, int n);
+
+// Where the canvas draws an arch: from the middle of First's right side to
+// the middle of Second's left side, each end moved by its shift; Saturated.
+// Pictures and exchange files take an arch's ends from here.
+QPoint ArchStart(const Arch &arch);
+QPoint ArchEnd(const Arch &arch);

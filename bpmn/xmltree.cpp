@@ -1,0 +1,120 @@
+#include "bpmn/xmltree.h"
+
+#include "platform/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+
+namespace bpmn {
+
+QString NotImported(const QString &shownName, const QString &why)
+{
+    return QStringLiteral("The BPMN file %1 was not imported: %2").arg(shownName, why);
+}
+
+namespace {
+
+const QXmlStreamAttribute *find(const QXmlStreamAttributes &attributes, QAnyStringView name, QAnyStringView ns)
+{
+    for (const QXmlStreamAttribute &a : attributes)
+        if (QAnyStringView::compare(a.name(), name) == 0 && QAnyStringView::compare(a.namespaceUri(), ns) == 0)
+            return &a;
+    return nullptr;
+}
+
+} // namespace
+
+QString XmlElement::attribute(QAnyStringView attributeName, QAnyStringView attributeNs) const
+{
+    const QXmlStreamAttribute *a = find(attributes, attributeName, attributeNs);
+    return a ? a->value().toString() : QString();
+}
+
+bool XmlElement::hasAttribute(QAnyStringView attributeName, QAnyStringView attributeNs) const
+{
+    return find(attributes, attributeName, attributeNs) != nullptr;
+}
+
+XmlTree XmlTree::fromFile(const QString &path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const auto refuse = [&](const QString &why) { throw platform::Error(NotImported(shown, why)); };
+    const QFileInfo info(path);
+    if (!info.exists())
+        refuse(QStringLiteral("there is no such file."));
+    if (!info.isFile())
+        refuse(QStringLiteral("it is not a plain file."));
+    // Before any of it is read.
+    if (info.size() > MaxDocumentBytes)
+        refuse(QStringLiteral("it is larger than 64 MiB (%1 bytes).").arg(info.size()));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        refuse(file.errorString());
+    // A file that grew since is cut at the limit and refused below.
+    const QByteArray data = file.read(MaxDocumentBytes + 1);
+    if (data.size() > MaxDocumentBytes)
+        refuse(QStringLiteral("it is larger than 64 MiB."));
+    return fromData(data, shown);
+}
+
+XmlTree XmlTree::fromData(const QByteArray &data, const QString &shownName)
+{
+    QXmlStreamReader reader(data);
+    const auto refuse = [&](const QString &why) {
+        throw platform::Error(NotImported(shownName,
+            why + QStringLiteral(" (line %1, column %2).").arg(reader.lineNumber()).arg(reader.columnNumber())));
+    };
+    if (data.size() > MaxDocumentBytes)
+        refuse(QStringLiteral("it is larger than 64 MiB"));
+    XmlTree tree;
+    int current = -1;
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            refuse(QStringLiteral("it declares a document type, which a BPMN file has no need of; its entities are "
+                                  "never read"));
+            break;
+        case QXmlStreamReader::EntityReference:
+            refuse(QStringLiteral("it refers to the entity \"%1\", which is never read").arg(reader.name()));
+            break;
+        case QXmlStreamReader::StartElement: {
+            if (++depth > MaxNesting)
+                refuse(QStringLiteral("its elements are nested deeper than %1 levels").arg(MaxNesting));
+            if (tree.m_elements.size() >= size_t(MaxXmlElements))
+                refuse(QStringLiteral("it holds more than %1 elements").arg(MaxXmlElements));
+            XmlElement e;
+            e.ns = reader.namespaceUri().toString();
+            e.name = reader.name().toString();
+            e.attributes = reader.attributes();
+            e.parent = current;
+            e.line = reader.lineNumber();
+            tree.m_elements.push_back(std::move(e));
+            const int index = int(tree.m_elements.size()) - 1;
+            if (current >= 0)
+                tree.m_elements[size_t(current)].children.push_back(index);
+            current = index;
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            --depth;
+            current = tree.m_elements[size_t(current)].parent;
+            break;
+        case QXmlStreamReader::Characters:
+            if (current >= 0)
+                tree.m_elements[size_t(current)].text += reader.text();
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError())
+        refuse(QStringLiteral("it is not well-formed XML: %1").arg(reader.errorString()));
+    if (tree.m_elements.empty())
+        refuse(QStringLiteral("it holds no XML element"));
+    return tree;
+}
+
+} // namespace bpmn
