@@ -1,5 +1,7 @@
 // Export and import of the generated 10,000-element model as BPMN: the
 // document made from the tree, and a new model file made from the document.
+// With a FILE argument the exported document is also kept there, for an
+// independent reader.
 #include "generatedmodel.h"
 #include "timing.h"
 
@@ -38,6 +40,10 @@ int main(int argc, char **argv)
             imports.push_back(msSince(start));
             if (ModelFingerprint(*OpenModel(model).model.RootLevel) != expected)
                 throw platform::Error(QStringLiteral("the imported model differs from the exported one"));
+        }
+        if (argc > 1) {
+            QFile::remove(QString::fromLocal8Bit(argv[1]));
+            QFile::copy(bpmn, QString::fromLocal8Bit(argv[1]));
         }
         std::printf("%d levels, %d elements, %d arches; BPMN file %.1f MiB\n", counts.Levels, counts.Elements,
             counts.Arches, double(bytes) / (1024 * 1024));
