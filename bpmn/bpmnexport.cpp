@@ -201,6 +201,22 @@ private:
         }
     }
 
+    // A text element whose carriage returns survive: a reader turns a bare
+    // one into a line feed, so it goes as a character reference.
+    void textElement(QLatin1StringView ns, const QString &name, const QString &text)
+    {
+        QXmlStreamWriter &w = *m_w;
+        w.writeStartElement(ns, name);
+        const QStringList parts = text.split(QLatin1Char('\r'));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                w.writeEntityReference(QStringLiteral("#13"));
+            if (!parts[i].isEmpty())
+                w.writeCharacters(parts[i]);
+        }
+        w.writeEndElement();
+    }
+
     void attribute(const QString &name, const QString &value)
     {
         if (!value.isEmpty())
@@ -289,7 +305,7 @@ private:
             attribute(QStringLiteral("name"), e.LowerName);
             w.writeAttribute(OwnNs, QStringLiteral("id"), info.stored[slot]);
             if (!e.UpperName.isEmpty())
-                w.writeTextElement(ModelNs, QStringLiteral("documentation"), e.UpperName);
+                textElement(ModelNs, QStringLiteral("documentation"), e.UpperName);
             const size_t child = sub ? m_index.value(e.Child.get()) : 0;
             if (sub)
                 writeArches(child);
@@ -347,7 +363,7 @@ private:
                         w.writeStartElement(OwnNs, QStringLiteral("field"));
                         w.writeAttribute(QStringLiteral("name"), e.FieldNames[f]);
                         for (int k = 0; k < e.ForeignKeyCounts[f]; ++k)
-                            w.writeTextElement(OwnNs, QStringLiteral("key"), e.ForeignKeys[f][k]);
+                            textElement(OwnNs, QStringLiteral("key"), e.ForeignKeys[f][k]);
                         w.writeEndElement();
                     }
                     w.writeEndElement();

@@ -2,6 +2,7 @@
 
 #include "bpmn/bpmnformat.h"
 #include "bpmn/xmltree.h"
+#include "platform/database.h"
 #include "platform/error.h"
 #include "platform/serverlocation.h"
 #include "storage/columns.h"
@@ -545,15 +546,26 @@ private:
 
 } // namespace
 
+namespace {
+
+// Where the edges of a diagram run is never read: an arch runs where its
+// ends are.
+bool skipped(QStringView ns, QStringView name)
+{
+    return name == QLatin1String("BPMNEdge") && ns == DiNs;
+}
+
+} // namespace
+
 BpmnImport ReadBpmnData(const QByteArray &data, const QString &shownName)
 {
-    const XmlTree tree = XmlTree::fromData(data, shownName);
+    const XmlTree tree = XmlTree::fromData(data, shownName, skipped);
     return Importer(tree, shownName).read();
 }
 
 BpmnImport ReadBpmnFile(const QString &path)
 {
-    const XmlTree tree = XmlTree::fromFile(path);
+    const XmlTree tree = XmlTree::fromFile(path, skipped);
     return Importer(tree, QDir::toNativeSeparators(path)).read();
 }
 
@@ -575,6 +587,25 @@ QString ImportBpmnFile(const QString &bpmnFile, const QString &modelFile)
     } catch (const ColumnSizeError &e) {
         throw platform::Error(NotImported(shown, e.fact() + QLatin1Char('.')));
     }
-    WriteModelFile(modelFile, rows);
+    // The designed tables, by their fields' names, go into the model's
+    // transaction: one by one, each would be a write of its own to the disk.
+    std::vector<DesignedColumns> tables;
+    std::swap(tables, rows.tables);
+    ModelFileSeed seed;
+    seed.alsoWrite = [&tables](platform::Connection &, platform::Query &query) {
+        QSet<QString> made;
+        for (const DesignedColumns &table : tables) {
+            if (table.fields.isEmpty() || made.contains(table.table.toLower()))
+                continue;
+            made.insert(table.table.toLower());
+            QStringList columns;
+            for (const QString &field : table.fields)
+                columns << platform::quoteIdentifier(field);
+            query.SQL = QStringList{QStringLiteral("create table %1 (%2)")
+                                        .arg(platform::quoteIdentifier(table.table), columns.join(QStringLiteral(", ")))};
+            query.ExecSQL();
+        }
+    };
+    WriteModelFile(modelFile, rows, seed);
     return imported.leftOut;
 }

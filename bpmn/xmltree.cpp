@@ -16,20 +16,37 @@ QString NotImported(const QString &shownName, const QString &why)
 
 namespace {
 
-const QXmlStreamAttribute *find(const QXmlStreamAttributes &attributes, QAnyStringView name, QAnyStringView ns)
+const XmlAttribute *find(const std::vector<XmlAttribute> &attributes, QAnyStringView name, QAnyStringView ns)
 {
-    for (const QXmlStreamAttribute &a : attributes)
-        if (QAnyStringView::compare(a.name(), name) == 0 && QAnyStringView::compare(a.namespaceUri(), ns) == 0)
+    for (const XmlAttribute &a : attributes)
+        if (QAnyStringView::compare(a.name, name) == 0 && QAnyStringView::compare(a.ns, ns) == 0)
             return &a;
     return nullptr;
 }
+
+// The one copy of each name a document uses: a few dozen.
+class Names
+{
+public:
+    QString operator()(QStringView name)
+    {
+        for (const QString &known : m_names)
+            if (known == name)
+                return known;
+        m_names << name.toString();
+        return m_names.last();
+    }
+
+private:
+    QStringList m_names;
+};
 
 } // namespace
 
 QString XmlElement::attribute(QAnyStringView attributeName, QAnyStringView attributeNs) const
 {
-    const QXmlStreamAttribute *a = find(attributes, attributeName, attributeNs);
-    return a ? a->value().toString() : QString();
+    const XmlAttribute *a = find(attributes, attributeName, attributeNs);
+    return a ? a->value : QString();
 }
 
 bool XmlElement::hasAttribute(QAnyStringView attributeName, QAnyStringView attributeNs) const
@@ -37,7 +54,7 @@ bool XmlElement::hasAttribute(QAnyStringView attributeName, QAnyStringView attri
     return find(attributes, attributeName, attributeNs) != nullptr;
 }
 
-XmlTree XmlTree::fromFile(const QString &path)
+XmlTree XmlTree::fromFile(const QString &path, const Skipped &skipped)
 {
     const QString shown = QDir::toNativeSeparators(path);
     const auto refuse = [&](const QString &why) { throw platform::Error(NotImported(shown, why)); };
@@ -56,10 +73,10 @@ XmlTree XmlTree::fromFile(const QString &path)
     const QByteArray data = file.read(MaxDocumentBytes + 1);
     if (data.size() > MaxDocumentBytes)
         refuse(QStringLiteral("it is larger than 64 MiB."));
-    return fromData(data, shown);
+    return fromData(data, shown, skipped);
 }
 
-XmlTree XmlTree::fromData(const QByteArray &data, const QString &shownName)
+XmlTree XmlTree::fromData(const QByteArray &data, const QString &shownName, const Skipped &skipped)
 {
     QXmlStreamReader reader(data);
     const auto refuse = [&](const QString &why) {
@@ -69,8 +86,14 @@ XmlTree XmlTree::fromData(const QByteArray &data, const QString &shownName)
     if (data.size() > MaxDocumentBytes)
         refuse(QStringLiteral("it is larger than 64 MiB"));
     XmlTree tree;
+    // An element takes some 60 bytes of a document or more; the vector
+    // grows past this only for a document that really holds more.
+    tree.m_elements.reserve(size_t(std::min<qsizetype>(data.size() / 60, 1 << 18)));
     int current = -1;
     int depth = 0;
+    Names names;
+    int count = 0;
+    int skipping = 0; // depth inside a skipped element
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
@@ -83,27 +106,42 @@ XmlTree XmlTree::fromData(const QByteArray &data, const QString &shownName)
         case QXmlStreamReader::StartElement: {
             if (++depth > MaxNesting)
                 refuse(QStringLiteral("its elements are nested deeper than %1 levels").arg(MaxNesting));
-            if (tree.m_elements.size() >= size_t(MaxXmlElements))
+            if (++count > MaxXmlElements)
                 refuse(QStringLiteral("it holds more than %1 elements").arg(MaxXmlElements));
+            if (skipping > 0 || (skipped && skipped(reader.namespaceUri(), reader.name()))) {
+                ++skipping;
+                break;
+            }
             XmlElement e;
-            e.ns = reader.namespaceUri().toString();
-            e.name = reader.name().toString();
-            e.attributes = reader.attributes();
+            e.ns = names(reader.namespaceUri());
+            e.name = names(reader.name());
+            const QXmlStreamAttributes attributes = reader.attributes();
+            e.attributes.reserve(size_t(attributes.size()));
+            for (const QXmlStreamAttribute &a : attributes)
+                e.attributes.push_back({names(a.namespaceUri()), names(a.name()), a.value().toString()});
             e.parent = current;
             e.line = reader.lineNumber();
             tree.m_elements.push_back(std::move(e));
             const int index = int(tree.m_elements.size()) - 1;
-            if (current >= 0)
-                tree.m_elements[size_t(current)].children.push_back(index);
+            if (current >= 0) {
+                XmlElement &parent = tree.m_elements[size_t(current)];
+                parent.children.push_back(index);
+                // Only the text of a leaf is read: the rest is layout.
+                parent.text.clear();
+            }
             current = index;
             break;
         }
         case QXmlStreamReader::EndElement:
             --depth;
+            if (skipping > 0) {
+                --skipping;
+                break;
+            }
             current = tree.m_elements[size_t(current)].parent;
             break;
         case QXmlStreamReader::Characters:
-            if (current >= 0)
+            if (current >= 0 && skipping == 0 && tree.m_elements[size_t(current)].children.empty())
                 tree.m_elements[size_t(current)].text += reader.text();
             break;
         default:

@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QAnyStringView>
 #include <QString>
-#include <QXmlStreamAttributes>
 
+#include <functional>
 #include <vector>
 
 namespace bpmn {
@@ -16,12 +16,21 @@ inline constexpr int MaxNesting = 64;
 // more only cost memory.
 inline constexpr int MaxXmlElements = 2000000;
 
+// Names and namespaces are shared among the elements that have them, so
+// that an element costs little more than its attribute values.
+struct XmlAttribute
+{
+    QString ns;
+    QString name;
+    QString value;
+};
+
 struct XmlElement
 {
     QString ns;
     QString name;
-    QXmlStreamAttributes attributes;
-    QString text; // the element's own characters
+    std::vector<XmlAttribute> attributes;
+    QString text; // the characters of an element without child elements
     int parent = -1;
     std::vector<int> children;
     qint64 line = 0;
@@ -45,8 +54,11 @@ struct XmlElement
 class XmlTree
 {
 public:
-    static XmlTree fromFile(const QString &path);
-    static XmlTree fromData(const QByteArray &data, const QString &shownName);
+    // Elements for which skipped answers true are read and checked as any,
+    // but neither they nor their content are kept.
+    using Skipped = std::function<bool(QStringView ns, QStringView name)>;
+    static XmlTree fromFile(const QString &path, const Skipped &skipped = {});
+    static XmlTree fromData(const QByteArray &data, const QString &shownName, const Skipped &skipped = {});
 
     const XmlElement &root() const { return m_elements.front(); }
     const XmlElement &at(int i) const { return m_elements[size_t(i)]; }

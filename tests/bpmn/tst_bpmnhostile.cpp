@@ -45,6 +45,12 @@ void TestBpmnHostile::refused_data()
         << QByteArray(root + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000) + "</bpmn:definitions>")
         << "its elements are nested deeper than 64 levels (line 1, column";
 
+    QTest::newRow("nested inside what the import never keeps")
+        << QByteArray(root + "<bpmndi:BPMNEdge xmlns:bpmndi=\"http://www.omg.org/spec/BPMN/20100524/DI\">"
+               + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000)
+               + "</bpmndi:BPMNEdge></bpmn:definitions>")
+        << "its elements are nested deeper than 64 levels (line 1, column";
+
     QByteArray cut = root + "\n<bpmn:process id=\"P\">\n<bpmn:task id=\"T\" name=\"a";
     QTest::newRow("a truncated file") << cut << "it is not well-formed XML: Premature end of document. (line 3, column";
 
