@@ -8,6 +8,7 @@
 #include "storage/identifiers.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <QXmlStreamWriter>
@@ -478,6 +479,9 @@ void ExportBpmnFile(const list &root, const QString &file)
         throw platform::Error(QStringLiteral("The BPMN file %1 was not written: %2")
                                   .arg(QDir::toNativeSeparators(file), why));
     };
+    // The file takes the place of what is there: only ever a file.
+    if (const QFileInfo there(file); there.exists() && !there.isFile())
+        refuse(QStringLiteral("it is not a plain file."));
     if (!out.open(QIODevice::WriteOnly))
         refuse(out.errorString());
     if (out.write(document) != document.size())

@@ -148,8 +148,12 @@ XmlTree XmlTree::fromData(const QByteArray &data, const QString &shownName, cons
             break;
         }
     }
-    if (reader.hasError())
-        refuse(QStringLiteral("it is not well-formed XML: %1").arg(reader.errorString()));
+    if (reader.hasError()) {
+        QString why = reader.errorString();
+        if (why.endsWith(QLatin1Char('.')))
+            why.chop(1);
+        refuse(QStringLiteral("it is not well-formed XML: %1").arg(why));
+    }
     if (tree.m_elements.empty())
         refuse(QStringLiteral("it holds no XML element"));
     return tree;

@@ -96,7 +96,7 @@ private slots:
     void theMenuHoldsUndoRedoFilesExportAndPrint()
     {
         const QList<QAction *> items = Form1->PopupCanvas->actions();
-        QCOMPARE(items.size(), 16);
+        QCOMPARE(items.size(), 18);
         QCOMPARE(items[0], Form1->UndoChange);
         QCOMPARE(items[1], Form1->RedoChange);
         QVERIFY(items[2]->isSeparator());
@@ -119,6 +119,10 @@ private slots:
         QCOMPARE(Form1->ExportLevel->text(), QStringLiteral("Экспорт уровня…"));
         QCOMPARE(Form1->PrintLevel->text(), QStringLiteral("Печать…"));
         QCOMPARE(Form1->PrintLevel->shortcut(), QKeySequence(QKeySequence::Print));
+        QCOMPARE(items[16], Form1->ExportBpmn);
+        QCOMPARE(items[17], Form1->ImportBpmn);
+        QCOMPARE(Form1->ExportBpmn->text(), QStringLiteral("Экспорт BPMN…"));
+        QCOMPARE(Form1->ImportBpmn->text(), QStringLiteral("Импорт BPMN…"));
     }
 
     void choosingNothingChangesNothing()

@@ -113,6 +113,10 @@ private slots:
                                      << "cannot be given together";
         QTest::newRow("a model that is not there") << QStringList{"--export-bpmn", "missing.db", "x.bpmn"} << 1
                                                    << "missing.db";
+        QTest::newRow("a folder to export into") << QStringList{"--export-bpmn", "m.db", "folder"} << 1
+                                                 << "folder was not written: it is not a plain file.";
+        QTest::newRow("a folder to import") << QStringList{"--import-bpmn", "folder", "x.db"} << 1
+                                            << "folder was not imported: it is not a plain file.";
         QTest::newRow("a BPMN file that is not there") << QStringList{"--import-bpmn", "missing.bpmn", "x.db"} << 1
                                                        << "there is no such file.";
     }
@@ -123,6 +127,9 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, message);
         QDir::setCurrent(m_dir.path());
+        QVERIFY(QDir().mkpath(QStringLiteral("folder")));
+        if (!QFile::exists(QStringLiteral("m.db")))
+            SavedModelFile(m_dir.filePath(QStringLiteral("m.db")), QStringLiteral("P"));
         const Result r = run(arguments);
         QCOMPARE(r.code, code);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));

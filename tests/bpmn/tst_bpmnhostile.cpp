@@ -39,7 +39,7 @@ void TestBpmnHostile::refused_data()
 
     QTest::newRow("an entity no document type declares")
         << QByteArray(root + "\n<bpmn:process id=\"P\" name=\"&x;\"/></bpmn:definitions>")
-        << "it is not well-formed XML: Entity 'x' not declared. (line 2, column";
+        << "it is not well-formed XML: Entity 'x' not declared (line 2, column";
 
     QTest::newRow("100,000 nested elements")
         << QByteArray(root + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000) + "</bpmn:definitions>")
@@ -52,7 +52,7 @@ void TestBpmnHostile::refused_data()
         << "its elements are nested deeper than 64 levels (line 1, column";
 
     QByteArray cut = root + "\n<bpmn:process id=\"P\">\n<bpmn:task id=\"T\" name=\"a";
-    QTest::newRow("a truncated file") << cut << "it is not well-formed XML: Premature end of document. (line 3, column";
+    QTest::newRow("a truncated file") << cut << "it is not well-formed XML: Premature end of document (line 3, column";
 
     QTest::newRow("no XML at all") << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10) << "it is not well-formed XML";
     QTest::newRow("an empty file") << QByteArray() << "it is not well-formed XML";
