@@ -203,6 +203,10 @@ void TForm1::createMenus()
     ExportLevel = makeItem(PopupCanvas, "ExportLevel", QStringLiteral("Экспорт уровня…"));
     PrintLevel = makeItem(PopupCanvas, "PrintLevel", QStringLiteral("Печать…"));
     PrintLevel->setShortcut(QKeySequence::Print);
+    ExportBpmn = makeItem(PopupCanvas, "ExportBpmn", QStringLiteral("Экспорт BPMN…"));
+    ImportBpmn = makeItem(PopupCanvas, "ImportBpmn", QStringLiteral("Импорт BPMN…"));
+    platform::connectHandler(ExportBpmn, &QAction::triggered, this, [this] { m_bpmn.exportModel(this); });
+    platform::connectHandler(ImportBpmn, &QAction::triggered, this, [this] { m_bpmn.importModel(this); });
     auto key = [this](const char *name, const QKeySequence &sequence) {
         QAction *a = new QAction(this);
         a->setObjectName(QLatin1String(name));

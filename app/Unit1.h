@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/bpmncommands.h"
 #include "app/leveloutput.h"
 #include "app/loadcommand.h"
 #include "app/modelfiles.h"
@@ -113,6 +114,8 @@ public:
     QAction *ZoomFit;     // "Вписать"
     QAction *ExportLevel; // "Экспорт уровня…"
     QAction *PrintLevel;  // "Печать…", also Ctrl+P
+    QAction *ExportBpmn;  // "Экспорт BPMN…"
+    QAction *ImportBpmn;  // "Импорт BPMN…"
     // Keys of the window that no control shows.
     QAction *LoadKey;   // Ctrl+O: "Load"
     QAction *SaveKey;   // Ctrl+S: "Save"
@@ -227,6 +230,7 @@ private:
     QRubberBand *m_band = nullptr;
     LevelOutput m_output{*this};
     std::unique_ptr<ModelJump> m_jump;
+    BpmnCommands m_bpmn{*this, m_files};
 };
 
 // Where FormResize writes the canvas bitmap: PROCMODELER_CANVAS_BMP when set,

@@ -1,5 +1,7 @@
 #include "app/commandline.h"
 
+#include "bpmn/bpmnexport.h"
+#include "bpmn/bpmnimport.h"
 #include "picture/modelexport.h"
 #include "platform/error.h"
 #include "platform/serverlocation.h"
@@ -20,6 +22,8 @@ const char usage[] = "Usage: procmodeler [--] [MODEL]\n"
                      "       procmodeler --new-database FILE\n"
                      "       procmodeler --new-database URL --team ROLE\n"
                      "       procmodeler --export MODEL OUTDIR\n"
+                     "       procmodeler --export-bpmn MODEL FILE.bpmn\n"
+                     "       procmodeler --import-bpmn FILE.bpmn MODEL\n"
                      "       procmodeler --help | --version\n"
                      "\n"
                      "Starts the editor of business-process models. With MODEL, a model database\n"
@@ -57,6 +61,15 @@ const char usage[] = "Usage: procmodeler [--] [MODEL]\n"
                      "                       of an earlier export that this one does not replace\n"
                      "                       are kept and counted on stderr, and so are rows of\n"
                      "                       MODEL that have no place in the model.\n"
+                     "  --export-bpmn MODEL FILE.bpmn\n"
+                     "                       Read the model database MODEL (without changing it)\n"
+                     "                       and write the whole model into FILE.bpmn as BPMN 2.0\n"
+                     "                       with its diagrams; prints the file written.\n"
+                     "  --import-bpmn FILE.bpmn MODEL\n"
+                     "                       Make MODEL, a new model database file, from the BPMN\n"
+                     "                       2.0 file FILE.bpmn; an existing MODEL is refused and\n"
+                     "                       left untouched. What the model has no place for is\n"
+                     "                       listed on stderr; prints the path of the file made.\n"
                      "  -h, --help           Show this help and exit.\n"
                      "  --version            Show the version and exit.\n"
                      "\n"
@@ -113,6 +126,40 @@ int exportModel(int argc, char **argv, const QString &model, const QString &outD
     return 0;
 }
 
+// Read-only as --export: the model is opened as it is, never saved.
+int exportBpmn(int argc, char **argv, const QString &model, const QString &file)
+{
+    QCoreApplication app(argc, argv);
+    try {
+        const QFileInfo target(file);
+        if (!platform::ServerLocation::isServerUrl(model) && target.exists()
+            && target.canonicalFilePath() == QFileInfo(model).canonicalFilePath())
+            return fail(QStringLiteral("The BPMN file %1 was not written: it is the model database being read.")
+                            .arg(QDir::toNativeSeparators(file)));
+        const OpenedModel opened = OpenModel(model, OpenMode::ReadOnly);
+        if (const QString unread = opened.unread.note(); !unread.isEmpty())
+            note(unread);
+        ExportBpmnFile(*opened.model.RootLevel, file);
+        std::printf("%s\n", QDir::toNativeSeparators(target.absoluteFilePath()).toLocal8Bit().constData());
+    } catch (const platform::Error &e) {
+        return fail(e.message());
+    }
+    return 0;
+}
+
+int importBpmn(int argc, char **argv, const QString &file, const QString &model)
+{
+    QCoreApplication app(argc, argv);
+    try {
+        if (const QString leftOut = ImportBpmnFile(file, model); !leftOut.isEmpty())
+            note(leftOut);
+        std::printf("%s\n", QDir::toNativeSeparators(QFileInfo(model).absoluteFilePath()).toLocal8Bit().constData());
+    } catch (const platform::Error &e) {
+        return fail(e.message());
+    }
+    return 0;
+}
+
 } // namespace
 
 namespace {
@@ -144,9 +191,30 @@ int newDatabase(int argc, char **argv, const QString &file, const QString &team)
 
 } // namespace
 
+namespace {
+
+enum class Action { Edit, NewDatabase, Export, ExportBpmn, ImportBpmn };
+
+QString actionName(Action action)
+{
+    switch (action) {
+    case Action::Export:
+        return QStringLiteral("--export");
+    case Action::ExportBpmn:
+        return QStringLiteral("--export-bpmn");
+    case Action::ImportBpmn:
+        return QStringLiteral("--import-bpmn");
+    case Action::NewDatabase:
+    case Action::Edit:
+        break;
+    }
+    return QStringLiteral("--new-database");
+}
+
+} // namespace
+
 CommandLine RunCommandLine(int argc, char **argv)
 {
-    enum class Action { Edit, NewDatabase, Export };
     Action action = Action::Edit;
     QStringList operands; // of the action: FILE, or MODEL and OUTDIR
     QStringList models;
@@ -161,7 +229,8 @@ CommandLine RunCommandLine(int argc, char **argv)
     };
     auto take = [&](Action a) {
         if (action != Action::Edit)
-            refuse(QStringLiteral("--new-database and --export cannot be given together, nor twice."));
+            refuse(QStringLiteral("--new-database, --export, --export-bpmn and --import-bpmn cannot be given together, "
+                                  "nor twice."));
         action = a;
     };
 
@@ -179,6 +248,16 @@ CommandLine RunCommandLine(int argc, char **argv)
             take(Action::Export);
             if (i + 2 >= argc) {
                 refuse(QStringLiteral("--export needs a MODEL and an OUTDIR."));
+                break;
+            }
+            operands = {QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2])};
+            i += 2;
+        } else if (arg == QLatin1String("--export-bpmn") || arg == QLatin1String("--import-bpmn")) {
+            const bool out = arg == QLatin1String("--export-bpmn");
+            take(out ? Action::ExportBpmn : Action::ImportBpmn);
+            if (i + 2 >= argc) {
+                refuse(out ? QStringLiteral("--export-bpmn needs a MODEL and a FILE.bpmn.")
+                           : QStringLiteral("--import-bpmn needs a FILE.bpmn and a MODEL."));
                 break;
             }
             operands = {QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2])};
@@ -210,9 +289,7 @@ CommandLine RunCommandLine(int argc, char **argv)
         refuse(QStringLiteral("--team ROLE goes with --new-database and a postgresql:// URL."));
 
     if (!wrong && action != Action::Edit && !models.isEmpty())
-        refuse(QStringLiteral("%1 takes no MODEL to open; \"%2\" is one too many.")
-                   .arg(action == Action::Export ? QStringLiteral("--export") : QStringLiteral("--new-database"),
-                       models.first()));
+        refuse(QStringLiteral("%1 takes no MODEL to open; \"%2\" is one too many.").arg(actionName(action), models.first()));
     if (!wrong && models.size() > 1)
         refuse(QStringLiteral("one MODEL at a time; \"%1\" is a second one.").arg(models[1]));
     if (!wrong && models.value(0).isEmpty() && !models.isEmpty())
@@ -234,6 +311,10 @@ CommandLine RunCommandLine(int argc, char **argv)
         return {newDatabase(argc, argv, operands[0], team.value_or(QString())), {}};
     case Action::Export:
         return {exportModel(argc, argv, operands[0], operands[1]), {}};
+    case Action::ExportBpmn:
+        return {exportBpmn(argc, argv, operands[0], operands[1]), {}};
+    case Action::ImportBpmn:
+        return {importBpmn(argc, argv, operands[0], operands[1]), {}};
     case Action::Edit:
         break;
     }

@@ -132,21 +132,24 @@ std::optional<int> HitAlternative(const body &e, int px, int py)
     return std::nullopt;
 }
 
-ArchLine LineOf(const Arch &arch)
+QPoint ArchStart(const Arch &arch)
 {
     const body &F = *arch.First;
+    return QPoint(Saturated(qint64(F.X) + F.Length + arch.FirstShiftX),
+        Saturated(qint64(F.Y) + F.Width / 2 + arch.FirstShiftY));
+}
+
+QPoint ArchEnd(const Arch &arch)
+{
     const body &T = *arch.Second;
-    const qint64 cy = qint64(T.Y) + T.Width / 2;
-    return {QPoint(Saturated(qint64(T.X) + arch.SecondShiftX), Saturated(cy + arch.SecondShiftY)),
-        QPoint(Saturated(qint64(F.X) + F.Length + arch.FirstShiftX),
-            Saturated(qint64(F.Y) + F.Width / 2 + arch.FirstShiftY))};
+    return QPoint(Saturated(qint64(T.X) + arch.SecondShiftX), Saturated(qint64(T.Y) + T.Width / 2 + arch.SecondShiftY));
 }
 
 double DistanceToArch(const Arch &arch, int px, int py)
 {
-    const ArchLine line = LineOf(arch);
-    const double ax = line.from.x(), ay = line.from.y();
-    const double dx = double(line.to.x()) - ax, dy = double(line.to.y()) - ay;
+    const QPoint from = ArchEnd(arch), to = ArchStart(arch);
+    const double ax = from.x(), ay = from.y();
+    const double dx = double(to.x()) - ax, dy = double(to.y()) - ay;
     const double length2 = dx * dx + dy * dy;
     // The nearest point of the segment, its ends included.
     const double t = length2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length2, 0.0, 1.0) : 0.0;

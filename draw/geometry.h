@@ -41,13 +41,10 @@ std::optional<int> HitAlternative(const body &element, int px, int py);
 int SwitchMarkOffset(int i, int n);
 int SwitchMarkY(const body &element, int i, int n);
 
-// The line of an arch: from its mark on the second end's left edge to the
-// first end's right edge, both moved by the arch's shifts, Saturated.
-struct ArchLine
-{
-    QPoint from;
-    QPoint to;
-};
-ArchLine LineOf(const Arch &arch);
+// Where the canvas draws an arch: from the middle of First's right side to
+// the middle of Second's left side, each end moved by its shift; Saturated.
+// Pictures and exchange files take an arch's ends from here.
+QPoint ArchStart(const Arch &arch);
+QPoint ArchEnd(const Arch &arch);
 // How far the point lies from the arch's line, in pixels.
 double DistanceToArch(const Arch &arch, int px, int py);

@@ -99,8 +99,8 @@ private slots:
         const QList<QAction *> wanted{Form1->UndoChange, Form1->RedoChange, nullptr, Form1->CopyItems,
             Form1->CutItems, Form1->PasteItems, nullptr, Form1->NewModel, Form1->SaveModelAs,
             Form1->RecentMenu->menuAction(), Form1->OpenServer, nullptr, Form1->ZoomShown, Form1->ZoomIn,
-            Form1->ZoomOut, Form1->ZoomReset, Form1->ZoomFit, nullptr, Form1->ExportLevel, Form1->PrintLevel, nullptr,
-            Form1->ShowOutline, Form1->FindElements};
+            Form1->ZoomOut, Form1->ZoomReset, Form1->ZoomFit, nullptr, Form1->ExportLevel, Form1->PrintLevel,
+            Form1->ExportBpmn, Form1->ImportBpmn, nullptr, Form1->ShowOutline, Form1->FindElements};
         QList<QAction *> items = Form1->PopupCanvas->actions();
         for (QAction *&a : items)
             if (a->isSeparator())
@@ -116,6 +116,8 @@ private slots:
         QCOMPARE(Form1->PrintLevel->text(), QStringLiteral("Печать…"));
         QCOMPARE(Form1->PrintLevel->shortcut(), QKeySequence(QKeySequence::Print));
         QCOMPARE(Form1->FindElements->text(), QStringLiteral("Найти…"));
+        QCOMPARE(Form1->ExportBpmn->text(), QStringLiteral("Экспорт BPMN…"));
+        QCOMPARE(Form1->ImportBpmn->text(), QStringLiteral("Импорт BPMN…"));
     }
 
     void choosingNothingChangesNothing()

@@ -165,8 +165,7 @@ private slots:
         QFETCH(QString, menu);
         // The arch o1 → p1 runs level from p1's left edge to o1's right one.
         const Arch &a = f.level().ArchSlots[0];
-        const ArchLine line = LineOf(a);
-        const QPoint middle = (line.from + line.to) / 2 + QPoint(0, offset);
+        const QPoint middle = (ArchStart(a) + ArchEnd(a)) / 2 + QPoint(0, offset);
         f.setArchMode(archMode);
         f.menuChoices = {menu == QLatin1String("PopupArch") ? QStringLiteral("DeleteArch") : QString()};
         f.rightClick(middle.x(), middle.y());

@@ -262,8 +262,7 @@ private:
             for (const Arch &a : f.level().ArchSlots) {
                 if (!a.Used)
                     continue;
-                const ArchLine line = LineOf(a);
-                const QPoint m = (line.from + line.to) / 2;
+                const QPoint m = (ArchStart(a) + ArchEnd(a)) / 2;
                 bool free = true;
                 for (const ElementSlot &s : f.level().ElementSlots)
                     free = free && !(s.Used && ContainsPoint(*s.Element, m.x(), m.y()));
