@@ -128,7 +128,7 @@ private:
     }
     static void text(sqlite3_stmt *s, int at, const QString &value)
     {
-        sqlite3_bind_text16(s, at, value.isNull() ? u"" : value.utf16(), int(value.size() * sizeof(QChar)),
+        sqlite3_bind_text16(s, at, value.isNull() ? static_cast<const void *>(u"") : value.utf16(), int(value.size() * sizeof(QChar)),
             SQLITE_STATIC);
     }
     static void step(sqlite3 *db, sqlite3_stmt *s)

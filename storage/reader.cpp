@@ -4,6 +4,10 @@
 #include "storage/columns.h"
 #include "storage/identifiers.h"
 
+#include <QHash>
+
+#include <array>
+
 namespace {
 
 [[noreturn]] void overCapacity(const QString &what)
@@ -127,13 +131,27 @@ void ModelReader::readTable(ElementSlot &slot)
 
 void ModelReader::readArches(list &level)
 {
+    // The elements by kind and ID, the first slot of each as FindElement
+    // finds it, so that an arch end is not a scan of every slot.
+    std::array<QHash<QString, body *>, 3> byKind;
+    for (ElementSlot &slot : level.ElementSlots) {
+        if (!slot.Used)
+            continue;
+        QHash<QString, body *> &elements = byKind[size_t(slot.Element->Kind)];
+        if (!elements.contains(slot.Element->ID))
+            elements.insert(slot.Element->ID, slot.Element.get());
+    }
+    const auto find = [&](const QString &storedId) -> body * {
+        const DecodedID wanted = DecodeStoredID(storedId);
+        return byKind[size_t(wanted.Kind)].value(wanted.ID, nullptr);
+    };
     int a = 0;
     for (ElementSlot &slot : level.ElementSlots) {
         if (!slot.Used || slot.Element->Kind != Object)
             continue;
         for (const ArchRow &row : m_rows.archesOf(slot.Element->ID)) {
-            body *first = FindElement(level, row.FirstObj_ID);
-            body *second = FindElement(level, row.SecondObj_ID);
+            body *first = find(row.FirstObj_ID);
+            body *second = find(row.SecondObj_ID);
             // An end that names nothing on this level cannot be drawn.
             if (!first || !second)
                 continue;

@@ -4,6 +4,9 @@
 #include "platform/error.h"
 #include "platform/serverlocation.h"
 #include "storage/columns.h"
+#include "storage/identifiers.h"
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -18,8 +21,9 @@ void selectFrom(platform::Query &q, const QString &statement)
 }
 
 // Refuses, before a row is read, a model table that is a view (whose rows
-// need not end) or that holds more rows than a load takes.
-void requireTable(platform::Connection &connection, platform::Query &q, const char *table)
+// need not end) or that holds more rows than a load takes; answers how
+// many it holds.
+qint64 requireTable(platform::Connection &connection, platform::Query &q, const char *table)
 {
     const QString name = QLatin1String(table);
     // In the words of a file's engine on every engine, before a server's
@@ -48,6 +52,7 @@ void requireTable(platform::Connection &connection, platform::Query &q, const ch
                                   .arg(name)
                                   .arg(rows)
                                   .arg(MaxStoredRows));
+    return rows;
 }
 
 // A text column of a model table, by its place, and how long its texts are
@@ -156,10 +161,11 @@ void requireWidthsOnServer(platform::Connection &connection, platform::Query &q,
 // Streams a model table's rows to take. A table with too few columns, and a
 // read the engine breaks off part-way, are refused: a shortened table would
 // load as a smaller model, which a save would then write over the file.
+// counted learns the number of rows first, so that they are placed once.
 void readTable(platform::Connection &connection, platform::Query &q, const char *table, int columns,
-    const std::function<void(const Row &, int)> &take)
+    const std::function<void(qint64)> &counted, const std::function<void(const Row &, int)> &take)
 {
-    requireTable(connection, q, table);
+    counted(requireTable(connection, q, table));
     requireWidthsOnServer(connection, q, table);
     selectFrom(q, connection.SelectInOrder(QLatin1String(table)));
     const std::vector<TextColumn> texts = textColumns(table);
@@ -237,7 +243,11 @@ TableSnapshot::TableSnapshot(platform::Connection &connection, platform::Query &
 
 void TableSnapshot::readObjects(platform::Query &query)
 {
-    readTable(m_connection, query, "Objects", ObjectColumnCount, [&](const Row &row, int position) {
+    const auto counted = [&](qint64 rows) {
+        m_objects.reserve(size_t(rows));
+        m_firstObject.reserve(rows);
+    };
+    readTable(m_connection, query, "Objects", ObjectColumnCount, counted, [&](const Row &row, int position) {
         m_empty = false;
         // A keyed read compares its key with texts only and takes the first
         // row of an ID: any other row can never be asked for.
@@ -257,7 +267,11 @@ void TableSnapshot::readObjects(platform::Query &query)
 
 void TableSnapshot::readArches(platform::Query &query)
 {
-    readTable(m_connection, query, "Arches", ArchColumnCount, [&](const Row &row, int position) {
+    const auto counted = [&](qint64 rows) {
+        m_arches.reserve(size_t(rows));
+        m_archesAt.reserve(rows);
+    };
+    readTable(m_connection, query, "Arches", ArchColumnCount, counted, [&](const Row &row, int position) {
         m_empty = false;
         Entry<ArchRow> entry;
         entry.row = convert(row, &ArchRowFrom, entry.refusal);
@@ -279,7 +293,8 @@ void TableSnapshot::readArches(platform::Query &query)
 
 void TableSnapshot::readRelations(platform::Query &query)
 {
-    readTable(m_connection, query, "Relations", RelationColumnCount, [&](const Row &row, int position) {
+    const auto counted = [&](qint64 rows) { m_keys.reserve(rows); };
+    readTable(m_connection, query, "Relations", RelationColumnCount, counted, [&](const Row &row, int position) {
         m_empty = false;
         if (!isText(row[0])) {
             if (m_unreadableRelations.size() < size_t(UnreadRows::Named))
@@ -339,7 +354,26 @@ QStringList TableSnapshot::keysOf(const QString &firstField)
 
 QStringList TableSnapshot::fieldNames(const QString &table)
 {
-    return m_connection.GetFieldNames(table);
+    if (!m_fieldsAsked) {
+        // Every designed table the objects name, asked of the database at
+        // once: on a server each question is a round trip.
+        m_fieldsAsked = true;
+        QStringList tables;
+        QSet<QString> seen;
+        for (const Entry<ObjectRow> &entry : m_objects) {
+            const QString &name = entry.row.TableName;
+            if (!name.isEmpty() && DecodeStoredID(entry.row.ID).Kind == Object && !seen.contains(name)) {
+                seen.insert(name);
+                tables << name;
+            }
+        }
+        const std::vector<QStringList> names = m_connection.GetFieldNamesOf(tables);
+        m_fields.reserve(tables.size());
+        for (qsizetype t = 0; t < tables.size(); ++t)
+            m_fields.insert(tables[t], names[size_t(t)]);
+    }
+    const auto it = m_fields.constFind(table);
+    return it != m_fields.cend() ? *it : m_connection.GetFieldNames(table);
 }
 
 void TableSnapshot::kept(const ArchRow &row)

@@ -77,6 +77,9 @@ private:
     QHash<QString, size_t> m_firstObject;
     QHash<QString, std::vector<size_t>> m_archesAt;
     QHash<QString, Keys> m_keys;
+    // The column names of the designed tables, asked for at the first need.
+    QHash<QString, QStringList> m_fields;
+    bool m_fieldsAsked = false;
     // Counted, and the first few named.
     int m_unreadableObjectCount = 0, m_unreadableRelationCount = 0;
     std::vector<Unreadable> m_unreadableObjects, m_unreadableRelations;
