@@ -19,17 +19,6 @@ namespace platform {
 
 namespace {
 
-// The exact name of a table of the schema that matches in any letter case,
-// its exact spelling first; empty when there is none.
-QString tableNamed(const QSqlDatabase &db, const QString &table)
-{
-    QSqlQuery q = RunOnServer(db,
-        QStringLiteral("select table_name from information_schema.tables where table_schema = current_schema() "
-                       "and lower(table_name) = lower(?) order by table_name = ? desc limit 1"),
-        {table, table});
-    return q.next() ? q.value(0).toString() : QString();
-}
-
 // Any number, the same in every editor: the lock names this program's saves.
 const qint64 saveLock = 0x70726f636d6f64; // "procmod"
 
@@ -257,13 +246,12 @@ std::vector<std::pair<QString, int>> ServerDialect::columns(const QSqlDatabase &
 
 bool ServerDialect::isView(const QSqlDatabase &db, const QString &table) const
 {
-    const QString name = tableNamed(db, table);
-    if (name.isEmpty())
-        return false;
+    // The table of that name in any letter case, its exact spelling first,
+    // and its type in one question: a load asks this of every model table.
     QSqlQuery q = RunOnServer(db,
         QStringLiteral("select table_type from information_schema.tables where table_schema = current_schema() "
-                       "and table_name = ?"),
-        {name});
+                       "and lower(table_name) = lower(?) order by table_name = ? desc limit 1"),
+        {table, table});
     return q.next() && q.value(0).toString() == QLatin1String("VIEW");
 }
 
@@ -526,21 +514,41 @@ DirectRead ServerDialect::readDirect(const QSqlDatabase &db, const QString &sele
     if (!connection)
         return DirectRead::NotTaken;
     const QByteArray statement = select.toUtf8();
-    const std::unique_ptr<PGresult, Clear> result(
-        PQexecParams(connection, statement.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+    // Prepared and described first, so that a statement whose columns Qt
+    // must read is left to it before it has run.
+    std::unique_ptr<PGresult, Clear> result(PQprepare(connection, "", statement.constData(), 0, nullptr));
+    drain(connection);
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+        error = serverError(connection, result.get(), QStringLiteral("Unable to prepare statement"),
+            result ? QSqlError::StatementError : QSqlError::ConnectionError);
+        return result ? DirectRead::NotPrepared : DirectRead::Broken;
+    }
+    result.reset(PQdescribePrepared(connection, ""));
+    drain(connection);
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+        error = serverError(connection, result.get(), QStringLiteral("Unable to prepare statement"),
+            result ? QSqlError::StatementError : QSqlError::ConnectionError);
+        return DirectRead::Broken;
+    }
+    columns = PQnfields(result.get());
+    std::vector<Oid> types(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        types[size_t(c)] = PQftype(result.get(), c);
+        if (!readsDirect(types[size_t(c)]))
+            return DirectRead::NotTaken;
+    }
+    result.reset(PQexecPrepared(connection, "", 0, nullptr, nullptr, nullptr, 0));
     drain(connection);
     PGresult *r = result.get();
+    // A statement that returns no rows has no columns either.
+    if (PQresultStatus(r) == PGRES_COMMAND_OK) {
+        columns = 0;
+        return DirectRead::Done;
+    }
     if (PQresultStatus(r) != PGRES_TUPLES_OK) {
         error = serverError(connection, r, QStringLiteral("Unable to create query"),
             r ? QSqlError::StatementError : QSqlError::ConnectionError);
         return DirectRead::Broken;
-    }
-    columns = PQnfields(r);
-    std::vector<Oid> types(static_cast<size_t>(columns));
-    for (int c = 0; c < columns; ++c) {
-        types[size_t(c)] = PQftype(r, c);
-        if (!readsDirect(types[size_t(c)]))
-            return DirectRead::NotTaken;
     }
     const int rows = PQntuples(r);
     std::vector<QVariant> row(static_cast<size_t>(columns));

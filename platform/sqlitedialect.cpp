@@ -206,11 +206,14 @@ using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
 // Prepared through the handle, as Qt's driver prepares: throws
 // platform::Error with the engine's words when refused.
-Statement prepare(sqlite3 *access, const QString &text, QSqlError *error = nullptr)
+Statement prepare(sqlite3 *access, const QString &text, QSqlError *error = nullptr, bool *more = nullptr)
 {
     sqlite3_stmt *statement = nullptr;
+    const void *tail = nullptr;
     const int code = sqlite3_prepare16_v2(
-        access, text.utf16(), int((text.size() + 1) * qsizetype(sizeof(QChar))), &statement, nullptr);
+        access, text.utf16(), int((text.size() + 1) * qsizetype(sizeof(QChar))), &statement, &tail);
+    if (more)
+        *more = tail && !QString(static_cast<const QChar *>(tail)).trimmed().isEmpty();
     if (code != SQLITE_OK) {
         sqlite3_finalize(statement);
         const QSqlError e(QStringLiteral("Unable to execute statement"), engineText(access),
@@ -275,9 +278,13 @@ DirectRead SqliteDialect::readDirect(const QSqlDatabase &db, const QString &sele
     sqlite3 *access = handleOf(db);
     if (!access)
         return DirectRead::NotTaken;
-    const Statement statement = prepare(access, select, &error);
+    bool more = false;
+    const Statement statement = prepare(access, select, &error, &more);
     if (!statement)
-        return DirectRead::NotPrepared;
+        return error.isValid() ? DirectRead::NotPrepared : DirectRead::NotTaken;
+    // Qt's driver refuses a text of several statements in words of its own.
+    if (more)
+        return DirectRead::NotTaken;
     sqlite3_stmt *s = statement.get();
     columns = sqlite3_column_count(s);
     std::vector<QVariant> row(static_cast<size_t>(columns));
@@ -299,10 +306,20 @@ DirectRead SqliteDialect::readDirect(const QSqlDatabase &db, const QString &sele
             case SQLITE_NULL:
                 value = QVariant(QMetaType::fromType<QString>());
                 break;
-            default:
-                value = QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(s, i)),
-                    sqlite3_column_bytes16(s, i) / qsizetype(sizeof(QChar)));
+            default: {
+                // Qt's driver asks the engine for UTF-16; Qt decodes valid
+                // UTF-8 to the same text faster, but for a leading byte
+                // order mark, which it drops. Anything else goes the
+                // engine's way, whose repairs are its own.
+                const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+                const QByteArrayView bytes(utf8, sqlite3_column_bytes(s, i));
+                if (!bytes.startsWith("\xef\xbb\xbf") && bytes.isValidUtf8())
+                    value = QString::fromUtf8(bytes);
+                else
+                    value = QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(s, i)),
+                        sqlite3_column_bytes16(s, i) / qsizetype(sizeof(QChar)));
                 break;
+            }
             }
         }
         take(row);

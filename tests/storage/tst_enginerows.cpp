@@ -29,6 +29,11 @@ private slots:
         QTest::newRow("blob") << "x'00ff41'";
         QTest::newRow("empty blob") << "x''";
         QTest::newRow("text of broken UTF-8") << "cast(x'41c328ff' as text)";
+        QTest::newRow("text of an encoded surrogate") << "cast(x'41eda080' as text)";
+        QTest::newRow("text of an overlong form") << "cast(x'c0af' as text)";
+        QTest::newRow("text with a byte order mark") << "cast(x'efbbbf41' as text)";
+        QTest::newRow("text beyond the first plane") << "cast(x'f09f9883' as text)";
+        QTest::newRow("text holding a zero") << "cast(x'410042' as text)";
     }
     void readsWhatQtsDriverReads()
     {
