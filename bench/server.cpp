@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "storage/modelfile.h"
 #include "storage/modelrows.h"
+#include "storage/schema.h"
 #include "storage/writer.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <libpq-fe.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +29,7 @@
 #include <random>
 #include <stdexcept>
 #include <thread>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -79,17 +83,142 @@ struct SaveLoad
     double loadMs = 0;
 };
 
+// The floor of the same work: COPY FROM and TO of the same rows on the same
+// server, through libpq alone, on a connection opened beforehand.
+class CopyFloor
+{
+public:
+    CopyFloor(PrivateServer &server, const QString &database)
+    {
+        const QByteArray info = QStringLiteral("host='%1' port=%2 dbname='%3' user='%4'")
+                                    .arg(server.socketFolder())
+                                    .arg(server.port())
+                                    .arg(database, PrivateServer::user())
+                                    .toUtf8();
+        m_conn = PQconnectdb(info.constData());
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            fail();
+    }
+    ~CopyFloor() { PQfinish(m_conn); }
+    CopyFloor(const CopyFloor &) = delete;
+    CopyFloor &operator=(const CopyFloor &) = delete;
+
+    double save(const ModelRows &rows)
+    {
+        const auto start = Clock::now();
+        exec("begin");
+        for (const QString &statement : TableStatements())
+            exec(statement.toUtf8().constData());
+        QByteArray objects, arches, relations;
+        for (const ModelRows::Row &row : rows.rows) {
+            if (const auto *o = std::get_if<ObjectRow>(&row))
+                line(objects, {o->ID, o->UpperName, o->LowerName, o->TableName}, {o->X, o->Y, o->Width, o->Length, o->SwitchNum});
+            else if (const auto *a = std::get_if<ArchRow>(&row))
+                line(arches, {a->FirstObj_ID, a->SecondObj_ID}, {a->FirstShiftX, a->FirstShiftY, a->SecondShiftX, a->SecondShiftY});
+            else
+                line(relations, {std::get<RelationRow>(row).FirstField, std::get<RelationRow>(row).SecondField}, {});
+        }
+        copyIn("copy objects from stdin", objects);
+        copyIn("copy arches from stdin", arches);
+        copyIn("copy relations from stdin", relations);
+        exec("commit");
+        return msSince(start);
+    }
+
+    double load()
+    {
+        const auto start = Clock::now();
+        exec("start transaction isolation level repeatable read");
+        qint64 bytes = 0;
+        for (const char *table : {"objects", "arches", "relations"}) {
+            PGresult *r = PQexec(m_conn, QByteArray("copy ").append(table).append(" to stdout").constData());
+            if (PQresultStatus(r) != PGRES_COPY_OUT)
+                fail(r);
+            PQclear(r);
+            char *buffer = nullptr;
+            int n;
+            while ((n = PQgetCopyData(m_conn, &buffer, 0)) > 0) {
+                bytes += n;
+                PQfreemem(buffer);
+            }
+            r = PQgetResult(m_conn);
+            if (PQresultStatus(r) != PGRES_COMMAND_OK)
+                fail(r);
+            PQclear(r);
+        }
+        exec("commit");
+        const double ms = msSince(start);
+        if (bytes == 0)
+            throw platform::Error(QStringLiteral("floor: nothing was read"));
+        return ms;
+    }
+
+private:
+    static void line(QByteArray &out, std::initializer_list<QString> texts, std::initializer_list<int> numbers)
+    {
+        bool first = true;
+        for (const QString &t : texts) {
+            if (!first)
+                out += '\t';
+            first = false;
+            for (const char c : t.toUtf8()) {
+                switch (c) {
+                case '\\': out += "\\\\"; break;
+                case '\t': out += "\\t"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                default: out += c;
+                }
+            }
+        }
+        for (const int n : numbers)
+            out.append('\t').append(QByteArray::number(n));
+        out += '\n';
+    }
+    void copyIn(const char *statement, const QByteArray &data)
+    {
+        PGresult *r = PQexec(m_conn, statement);
+        if (PQresultStatus(r) != PGRES_COPY_IN)
+            fail(r);
+        PQclear(r);
+        if (PQputCopyData(m_conn, data.constData(), int(data.size())) != 1 || PQputCopyEnd(m_conn, nullptr) != 1)
+            fail();
+        r = PQgetResult(m_conn);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            fail(r);
+        PQclear(r);
+    }
+    void exec(const char *statement)
+    {
+        PGresult *r = PQexec(m_conn, statement);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            fail(r);
+        PQclear(r);
+    }
+    [[noreturn]] void fail(PGresult *r = nullptr)
+    {
+        PQclear(r);
+        throw platform::Error(QStringLiteral("floor: ") + QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    }
+
+    PGconn *m_conn = nullptr;
+};
+
 // Saves the model and loads it again, runs times, through one connection
-// as the editor keeps it; each load must give back the saved model.
-SaveLoad measureSaveLoad(const QString &url, list &root, int runs)
+// as the editor keeps it; each load must give back the saved model. A load
+// opens a connection of its own, which is not timed. The floor copies the
+// same rows into and out of the database floorDatabase in the same rounds.
+SaveLoad measureSaveLoad(PrivateServer &server, const QString &url, const QString &floorDatabase, list &root, int runs,
+    SaveLoad &floor)
 {
     const QString expected = ModelFingerprint(root);
     platform::Connection connection;
     connection.setConnectionString(platform::Connection::connectionStringFor(url));
     connection.Open();
     platform::Query query(connection);
+    CopyFloor copy(server, floorDatabase);
 
-    std::vector<double> saves, loads;
+    std::vector<double> saves, loads, floorSaves, floorLoads;
     Phases phases;
     qint64 revision = 0;
     for (int run = 0; run < runs; ++run) {
@@ -107,10 +236,13 @@ SaveLoad measureSaveLoad(const QString &url, list &root, int runs)
         phases.commit.push_back(msSince(mark));
         saves.push_back(msSince(start));
 
+        auto reader = std::make_unique<platform::Connection>();
+        reader->setConnectionString(platform::Connection::connectionStringFor(url));
+        reader->Open();
         start = Clock::now();
         mark = start;
         int table = 0;
-        OpenedModel opened = OpenModel(url, OpenMode::ReadWrite, [&](const QString &) {
+        OpenedModel opened = ReadModel(std::move(reader), [&](const QString &) {
             phases.tables[table++].push_back(msSince(mark));
             mark = Clock::now();
         });
@@ -121,8 +253,12 @@ SaveLoad measureSaveLoad(const QString &url, list &root, int runs)
         if (opened.revision.Number != revision)
             throw platform::Error(
                 QStringLiteral("loaded revision %1, saved %2").arg(opened.revision.Number).arg(revision));
+
+        floorSaves.push_back(copy.save(rows));
+        floorLoads.push_back(copy.load());
     }
     printPhases(phases);
+    floor = {median(floorSaves), median(floorLoads)};
     return {median(saves), median(loads)};
 }
 
@@ -496,8 +632,12 @@ int main(int argc, char **argv)
             counts.Levels, counts.Tables, counts.Keys);
         std::fflush(stdout);
         const QString url = newModelDatabase(server, QStringLiteral("bench"), *model);
-        const SaveLoad s = measureSaveLoad(url, *model, 5);
-        std::printf("save: %.1f ms, load: %.1f ms (median of 5)\n", s.saveMs, s.loadMs);
+        newModelDatabase(server, QStringLiteral("floor"), *model);
+        SaveLoad copy;
+        const SaveLoad s = measureSaveLoad(server, url, QStringLiteral("floor"), *model, 5, copy);
+        std::printf("save: %.1f ms, load: %.1f ms (median of 5; a load without its connection)\n", s.saveMs,
+            s.loadMs);
+        std::printf("copy from: %.1f ms, copy to: %.1f ms (median of 5)\n", copy.saveMs, copy.loadMs);
         std::fflush(stdout);
         if (slow)
             explainOneSaveAndLoad(server, url, *model);
@@ -527,7 +667,8 @@ int main(int argc, char **argv)
             std::printf("  %d x: %s\n", times, qPrintable(error));
 
         const int lost = c.lost + firstLost;
-        std::printf("server save: %.1f ms, load: %.1f ms, lost updates: %d\n", s.saveMs, s.loadMs, lost);
+        std::printf("server save: %.1f ms (%.2f x copy), load: %.1f ms (%.2f x copy), lost updates: %d\n", s.saveMs,
+            s.saveMs / copy.saveMs, s.loadMs, s.loadMs / copy.loadMs, lost);
         return lost == 0 && c.inconsistentLoads == 0 && c.inconsistentViews == 0 ? 0 : 2;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_server: %s\n", e.what());

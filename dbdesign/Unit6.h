@@ -5,7 +5,10 @@
 
 #include <QWidget>
 
+#include <memory>
+
 struct DiagramState;
+class QScrollArea;
 
 namespace platform {
 class CanvasView;
@@ -19,19 +22,29 @@ class TForm6 : public QWidget
 public:
     explicit TForm6(const DiagramState &model, QWidget *parent = nullptr);
 
-    platform::Canvas &canvas() { return m_surface; }
+    // The surface, made at its first use.
+    platform::Canvas &canvas();
     const ConceptualState &state() const { return m_state; }
 
     // Clears the surface and draws the designed tables as they are now: at
     // start-up, and again on each "Show DB Model".
     void FormCreate();
 
-    platform::CanvasView *Image1; // the drawing surface, scrolled in the window
+    // The drawing surface, scrolled in the window; made with the surface.
+    platform::CanvasView *Image1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void paint(const ConceptualPicture &picture);
 
     const DiagramState &m_model;
-    platform::Canvas m_surface{2000, 2000};
+    // A window that may never open: its 2000 x 2000 pixels are made and
+    // painted only when they are first wanted, holding the drawing they
+    // would hold had they been there from the start.
+    std::unique_ptr<platform::Canvas> m_surface;
+    ConceptualPicture m_drawn;
+    QScrollArea *m_scroll;
     ConceptualState m_state;
 };

@@ -232,6 +232,21 @@ QString Connection::nameRefusal(const QString &name) const
     return {};
 }
 
+std::vector<QStringList> Connection::GetFieldNamesOf(const QStringList &tables) const
+{
+    requireOpen();
+    std::vector<QStringList> all;
+    all.reserve(size_t(tables.size()));
+    for (const auto &columns : m_dialect->columnsOfTables(QSqlDatabase::database(m_name, false), tables)) {
+        QStringList names;
+        names.reserve(qsizetype(columns.size()));
+        for (const auto &column : columns)
+            names << column.first;
+        all.push_back(std::move(names));
+    }
+    return all;
+}
+
 bool Connection::insertsInBulk() const
 {
     return dialect()->insertsInBulk();
@@ -428,6 +443,54 @@ void Connection::forgetStatements()
     m_statements.reset();
 }
 
+TableInsert::TableInsert(Connection &connection, const QString &table, const QStringList &columns)
+    : m_connection(connection), m_table(table), m_columns(columns), m_sizes(size_t(columns.size()), 0)
+{
+    m_connection.requireOpen();
+    const QSqlDatabase db = QSqlDatabase::database(m_connection.sqlName(), false);
+    QStringList placeholders;
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        placeholders << QStringLiteral("?");
+    const QString insert = QStringLiteral("Insert into %1 (%2) values (%3)")
+                               .arg(table, columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+    // The sizes a Query would check, by the statement with named values.
+    QStringList named;
+    for (const QString &column : columns)
+        named << QLatin1Char(':') + column;
+    for (const SizeLimit &limit : m_connection.m_dialect->sizeLimits(db,
+             QStringLiteral("Insert into %1 (%2) values (%3)")
+                 .arg(table, columns.join(QStringLiteral(", ")), named.join(QStringLiteral(", ")))))
+        if (const qsizetype c = columns.indexOf(limit.parameter); c >= 0)
+            m_sizes[size_t(c)] = limit.size;
+    m_insert = m_connection.m_dialect->prepareInsert(db, insert);
+}
+
+TableInsert::~TableInsert() = default;
+
+void TableInsert::setText(int column, const QString &value)
+{
+    const int size = m_sizes[size_t(column)];
+    if (size > 0 && value.size() > size)
+        throw Error(QStringLiteral("The field '%1.%2' is too small to accept the amount of data you attempted "
+                                   "to add (%3 characters, at most %4).")
+                        .arg(m_table, m_columns[column])
+                        .arg(value.size())
+                        .arg(size));
+    m_insert->setText(column, value);
+}
+
+void TableInsert::setInteger(int column, int value)
+{
+    m_insert->setInteger(column, value);
+}
+
+void TableInsert::exec()
+{
+    QSqlError error;
+    if (!m_insert->exec(error))
+        throw m_connection.failure(error);
+}
+
 std::pair<QString, bool> Query::begin()
 {
     m_connection.requireOpen();
@@ -490,7 +553,32 @@ void Query::Open()
 
 void Query::Stream(const std::function<void(const Row &row)> &take)
 {
-    QSqlQuery q = preparedOnce(m_connection, begin().first, m_params);
+    const QString text = begin().first;
+    if (placeholdersOf(text).isEmpty()) {
+        QSqlError error;
+        int columns = 0;
+        const DirectRead read = m_connection.m_dialect->readDirect(
+            QSqlDatabase::database(m_connection.sqlName(), false), text, take, columns, error);
+        switch (read) {
+        case DirectRead::NotTaken:
+            break;
+        case DirectRead::Done:
+            m_columns = columns;
+            m_row = 0;
+            return;
+        case DirectRead::NotPrepared: {
+            // As a statement Qt could not prepare: the engine's own words.
+            const QString engine = engineMessage(error);
+            throw engine.trimmed().isEmpty() ? m_connection.failure(error) : Error(engine);
+        }
+        case DirectRead::Broken: {
+            const Error e = m_connection.failure(error);
+            Close();
+            throw e;
+        }
+        }
+    }
+    QSqlQuery q = preparedOnce(m_connection, text, m_params);
     q.setForwardOnly(true);
     if (!q.exec())
         throw m_connection.failure(q.lastError());

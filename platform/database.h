@@ -16,6 +16,7 @@ namespace platform {
 
 class Dialect;
 class Error;
+class PreparedInsert;
 
 // The model database connection. It keeps the classic connection string and
 // opens what its data source names: an SQLite file, or a database on a
@@ -95,6 +96,9 @@ public:
     QString quoteName(const QString &name) const;
     // Whether InsertInBulk is the faster way to write many rows.
     bool insertsInBulk() const;
+    // The column names of each of these tables, as GetFieldNames gives
+    // them, asked of the database at once.
+    std::vector<QStringList> GetFieldNamesOf(const QStringList &tables) const;
     // Inserts rows into a table, in their order; only where insertsInBulk.
     void InsertInBulk(const QString &table, const QStringList &columns, const std::vector<std::vector<QVariant>> &rows);
 
@@ -111,6 +115,7 @@ public:
 
 private:
     friend class Query;
+    friend class TableInsert;
     struct Statement;
     void run(const QString &statement);
     // Starts a transaction, then what the engine waits for at its start;
@@ -153,6 +158,31 @@ bool isValidIdentifier(const QString &name);
 // A user-given identifier made safe to enter a statement: validated, then
 // quoted in square brackets. Throws platform::Error when it is not valid.
 QString quoteIdentifier(const QString &name);
+
+// Rows into one table of an open connection through one insert prepared
+// once, its values bound by position: the engine's own pace for the many
+// rows of a save. A text longer than its column, where the engine would
+// store it, is refused as Query refuses it; the message is made only then.
+class TableInsert
+{
+public:
+    TableInsert(Connection &connection, const QString &table, const QStringList &columns);
+    ~TableInsert();
+    TableInsert(const TableInsert &) = delete;
+    TableInsert &operator=(const TableInsert &) = delete;
+
+    void setText(int column, const QString &value);
+    void setInteger(int column, int value);
+    // Inserts the row bound. Throws platform::Error as Query::ExecSQL does.
+    void exec();
+
+private:
+    Connection &m_connection;
+    QString m_table;
+    QStringList m_columns;
+    std::vector<int> m_sizes; // of each column's texts, 0 for no limit
+    std::unique_ptr<PreparedInsert> m_insert;
+};
 
 // One statement at a time on a connection: its text, its parameters, and
 // for a selection the rows of the result, read by position.

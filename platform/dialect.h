@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -28,6 +29,26 @@ struct SizeLimit
     QString table;
     QString column;
     int size = 0;
+};
+
+// One insert prepared once and run for many rows, its values bound by
+// position. A null text is bound as an empty one, as every insert binds it.
+class PreparedInsert
+{
+public:
+    virtual ~PreparedInsert() = default;
+    virtual void setText(int column, const QString &value) = 0;
+    virtual void setInteger(int column, int value) = 0;
+    // Inserts the row bound; false with the engine's error when refused.
+    virtual bool exec(QSqlError &error) = 0;
+};
+
+// How a read straight from the engine's own library ended.
+enum class DirectRead {
+    NotTaken, // the engine's library is not reached here: read through Qt
+    Done,
+    NotPrepared, // the statement was refused before a row was read
+    Broken, // the engine broke the read off
 };
 
 // What differs between the engines a model database can live in: an SQLite
@@ -81,6 +102,23 @@ public:
     // texts or integers, the same kind down a column.
     virtual void insertInBulk(const QSqlDatabase &db, const QString &table, const QStringList &columns,
         const std::vector<std::vector<QVariant>> &rows) const;
+    // A statement prepared once for many inserts: through the engine's own
+    // library where it is reached, else through Qt. Throws platform::Error
+    // with the engine's words when it cannot be prepared.
+    virtual std::unique_ptr<PreparedInsert> prepareInsert(const QSqlDatabase &db, const QString &insert) const;
+    // Runs a selection without parameters and hands its rows to take, each
+    // value as Qt's driver would give it, straight from the engine's own
+    // library where that is reached and faster. columns is set before the
+    // first row; error tells why a read that was taken failed.
+    using RowTaker = std::function<void(const std::vector<QVariant> &row)>;
+    virtual DirectRead readDirect(const QSqlDatabase &, const QString &, const RowTaker &, int &, QSqlError &) const
+    {
+        return DirectRead::NotTaken;
+    }
+    // The columns of each of these tables, as columns() finds them, by the
+    // name asked for; a table the database lacks has none.
+    virtual std::vector<std::vector<std::pair<QString, int>>> columnsOfTables(const QSqlDatabase &db,
+        const QStringList &tables) const;
     // A valid user-given name quoted so that nothing in it ends the name.
     virtual QString quote(const QString &name) const = 0;
     // The longest name the engine keeps whole, in UTF-8 bytes; 0 when the

@@ -10,22 +10,14 @@
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlQuery>
+
+#include <libpq-fe.h>
 
 namespace platform {
 
 namespace {
-
-// The exact name of a table of the schema that matches in any letter case,
-// its exact spelling first; empty when there is none.
-QString tableNamed(const QSqlDatabase &db, const QString &table)
-{
-    QSqlQuery q = RunOnServer(db,
-        QStringLiteral("select table_name from information_schema.tables where table_schema = current_schema() "
-                       "and lower(table_name) = lower(?) order by table_name = ? desc limit 1"),
-        {table, table});
-    return q.next() ? q.value(0).toString() : QString();
-}
 
 // Any number, the same in every editor: the lock names this program's saves.
 const qint64 saveLock = 0x70726f636d6f64; // "procmod"
@@ -172,18 +164,72 @@ QStringList ServerDialect::tables(const QSqlDatabase &db) const
     return names;
 }
 
+namespace {
+
+// A column's varchar or char size, 0 for other types.
+const QLatin1String columnSize("case when a.atttypid in ('varchar'::regtype, 'bpchar'::regtype) "
+                               "and a.atttypmod > 4 then a.atttypmod - 4 else 0 end");
+
+// Texts as one array literal, each in double quotes with its quotes and
+// backslashes escaped, so that no text ends another.
+QString textArray(const QStringList &texts)
+{
+    QStringList quoted;
+    quoted.reserve(texts.size());
+    for (QString text : texts) {
+        text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        text.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        quoted << QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    return QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+} // namespace
+
+std::vector<std::vector<std::pair<QString, int>>> ServerDialect::columnsOfTables(const QSqlDatabase &db,
+    const QStringList &tables) const
+{
+    std::vector<std::vector<std::pair<QString, int>>> all(size_t(tables.size()));
+    if (tables.isEmpty())
+        return all;
+    // One query for every table, each found as columns() finds it.
+    QSqlQuery q = RunOnServer(db,
+        QStringLiteral("select w.n, c.relname, a.attname, %1 "
+                       "from unnest(cast(? as text[])) with ordinality as w(name, n) "
+                       "join pg_class c on lower(c.relname) = lower(w.name) "
+                       "join pg_attribute a on a.attrelid = c.oid "
+                       "where c.relnamespace = (select oid from pg_namespace where nspname = current_schema()) "
+                       "and c.relkind in ('r', 'v', 'm', 'f', 'p') and a.attnum > 0 and not a.attisdropped "
+                       "order by w.n, c.relname = w.name desc, c.relname, a.attnum")
+            .arg(columnSize),
+        {textArray(tables)});
+    qint64 current = -1;
+    QString first;
+    while (q.next()) {
+        const qint64 n = q.value(0).toLongLong();
+        if (n != current) {
+            current = n;
+            first = q.value(1).toString();
+        } else if (q.value(1).toString() != first) {
+            continue; // another table of the same letters
+        }
+        all[size_t(n - 1)].emplace_back(q.value(2).toString(), q.value(3).toInt());
+    }
+    return all;
+}
+
 std::vector<std::pair<QString, int>> ServerDialect::columns(const QSqlDatabase &db, const QString &table) const
 {
     // One query from the catalog itself: a load asks this for every
     // designed table, and the information schema's views are slow to ask.
     QSqlQuery q = RunOnServer(db,
-        QStringLiteral("select c.relname, a.attname, case when a.atttypid in ('varchar'::regtype, 'bpchar'::regtype) "
-                       "and a.atttypmod > 4 then a.atttypmod - 4 else 0 end "
+        QStringLiteral("select c.relname, a.attname, %1 "
                        "from pg_attribute a join pg_class c on c.oid = a.attrelid "
                        "where c.relnamespace = (select oid from pg_namespace where nspname = current_schema()) "
                        "and c.relkind in ('r', 'v', 'm', 'f', 'p') and lower(c.relname) = lower(?) "
                        "and a.attnum > 0 and not a.attisdropped "
-                       "order by c.relname = ? desc, c.relname, a.attnum"),
+                       "order by c.relname = ? desc, c.relname, a.attnum")
+            .arg(columnSize),
         {table, table});
     std::vector<std::pair<QString, int>> columns;
     QString first;
@@ -200,13 +246,12 @@ std::vector<std::pair<QString, int>> ServerDialect::columns(const QSqlDatabase &
 
 bool ServerDialect::isView(const QSqlDatabase &db, const QString &table) const
 {
-    const QString name = tableNamed(db, table);
-    if (name.isEmpty())
-        return false;
+    // The table of that name in any letter case, its exact spelling first,
+    // and its type in one question: a load asks this of every model table.
     QSqlQuery q = RunOnServer(db,
         QStringLiteral("select table_type from information_schema.tables where table_schema = current_schema() "
-                       "and table_name = ?"),
-        {name});
+                       "and lower(table_name) = lower(?) order by table_name = ? desc limit 1"),
+        {table, table});
     return q.next() && q.value(0).toString() == QLatin1String("VIEW");
 }
 
@@ -300,10 +345,123 @@ QString arrayOf(const std::vector<std::vector<QVariant>> &rows, size_t column, b
 
 } // namespace
 
+namespace {
+
+// libpq's connection under Qt's, when no statement of Qt's is under way on it.
+PGconn *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return nullptr;
+    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    if (!connection || PQstatus(connection) != CONNECTION_OK || PQtransactionStatus(connection) == PQTRANS_ACTIVE)
+        return nullptr;
+    return connection;
+}
+
+// A refusal as Qt's driver reports one: libpq's message and the server's code.
+QSqlError serverError(PGconn *connection, const PGresult *result, const QString &what,
+    QSqlError::ErrorType type = QSqlError::StatementError)
+{
+    QString text = QString::fromUtf8(PQerrorMessage(connection));
+    // Which line of a copy was refused is no part of what the user reads:
+    // the statement it stands for has no lines.
+    if (const qsizetype context = text.indexOf(QLatin1String("CONTEXT:  COPY ")); context >= 0)
+        text.truncate(context);
+    QString code;
+    if (result) {
+        code = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+        text += QStringLiteral("(%1)").arg(code);
+    }
+    return QSqlError(QStringLiteral("QPSQL: ") + what, text, type, code);
+}
+
+// The rest of a statement's results, so that the connection is idle again.
+void drain(PGconn *connection)
+{
+    while (PGresult *rest = PQgetResult(connection))
+        PQclear(rest);
+}
+
+// A value as COPY's text format writes it: a tab ends a value and a new
+// line a row, so those and the backslash are escaped.
+void appendCopyText(QByteArray &out, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    for (const char c : bytes) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+// The rows into the table through COPY, at the server's own pace; false
+// when libpq cannot be reached here. A refusal throws with the server's
+// words, as the statement it stands for would.
+bool copyIn(const QSqlDatabase &db, const QString &table, const QStringList &columns,
+    const std::vector<std::vector<QVariant>> &rows)
+{
+    PGconn *connection = handleOf(db);
+    if (!connection || PQtransactionStatus(connection) != PQTRANS_INTRANS)
+        return false;
+    QByteArray data;
+    std::vector<bool> texts;
+    for (const QVariant &value : rows.front())
+        texts.push_back(value.metaType().id() == QMetaType::QString);
+    for (const auto &row : rows) {
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (c > 0)
+                data += '\t';
+            if (texts[c])
+                appendCopyText(data, row[c].toString());
+            else
+                data += QByteArray::number(row[c].toLongLong());
+        }
+        data += '\n';
+    }
+    const auto refused = [&](PGresult *result) {
+        const QString text = ServerMessage(db, serverError(connection, result, QStringLiteral("Unable to copy rows")));
+        PQclear(result);
+        drain(connection);
+        throw Error(text);
+    };
+    const QByteArray statement
+        = QStringLiteral("copy %1 (%2) from stdin").arg(table, columns.join(QStringLiteral(", "))).toUtf8();
+    PGresult *result = PQexec(connection, statement.constData());
+    if (PQresultStatus(result) != PGRES_COPY_IN)
+        refused(result);
+    PQclear(result);
+    if (PQputCopyData(connection, data.constData(), int(data.size())) != 1 || PQputCopyEnd(connection, nullptr) != 1)
+        refused(nullptr);
+    result = PQgetResult(connection);
+    if (PQresultStatus(result) != PGRES_COMMAND_OK)
+        refused(result);
+    PQclear(result);
+    drain(connection);
+    return true;
+}
+
+} // namespace
+
 void ServerDialect::insertInBulk(const QSqlDatabase &db, const QString &table, const QStringList &columns,
     const std::vector<std::vector<QVariant>> &rows) const
 {
     if (rows.empty())
+        return;
+    if (copyIn(db, table, columns, rows))
         return;
     // One array per column, unnested into rows in their order: a handful
     // of parameters instead of one round trip, or thousands of
@@ -319,6 +477,107 @@ void ServerDialect::insertInBulk(const QSqlDatabase &db, const QString &table, c
         QStringLiteral("insert into %1 (%2) select * from unnest(%3)")
             .arg(table, columns.join(QStringLiteral(", ")), arrays.join(QStringLiteral(", "))),
         values);
+}
+
+namespace {
+
+// The server's types whose values are read straight from libpq, each as
+// Qt's driver gives it; a selection with another is left to Qt.
+enum TypeOid : Oid { Int8 = 20, Int2 = 21, Int4 = 23, Text = 25, Bpchar = 1042, Varchar = 1043 };
+
+bool readsDirect(Oid type)
+{
+    switch (type) {
+    case Int8:
+    case Int2:
+    case Int4:
+    case Text:
+    case Bpchar:
+    case Varchar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Clear
+{
+    void operator()(PGresult *result) const { PQclear(result); }
+};
+
+} // namespace
+
+DirectRead ServerDialect::readDirect(const QSqlDatabase &db, const QString &select, const RowTaker &take,
+    int &columns, QSqlError &error) const
+{
+    PGconn *connection = handleOf(db);
+    if (!connection)
+        return DirectRead::NotTaken;
+    const QByteArray statement = select.toUtf8();
+    // Prepared and described first, so that a statement whose columns Qt
+    // must read is left to it before it has run.
+    std::unique_ptr<PGresult, Clear> result(PQprepare(connection, "", statement.constData(), 0, nullptr));
+    drain(connection);
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+        error = serverError(connection, result.get(), QStringLiteral("Unable to prepare statement"),
+            result ? QSqlError::StatementError : QSqlError::ConnectionError);
+        return result ? DirectRead::NotPrepared : DirectRead::Broken;
+    }
+    result.reset(PQdescribePrepared(connection, ""));
+    drain(connection);
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+        error = serverError(connection, result.get(), QStringLiteral("Unable to prepare statement"),
+            result ? QSqlError::StatementError : QSqlError::ConnectionError);
+        return DirectRead::Broken;
+    }
+    columns = PQnfields(result.get());
+    std::vector<Oid> types(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        types[size_t(c)] = PQftype(result.get(), c);
+        if (!readsDirect(types[size_t(c)]))
+            return DirectRead::NotTaken;
+    }
+    result.reset(PQexecPrepared(connection, "", 0, nullptr, nullptr, nullptr, 0));
+    drain(connection);
+    PGresult *r = result.get();
+    // A statement that returns no rows has no columns either.
+    if (PQresultStatus(r) == PGRES_COMMAND_OK) {
+        columns = 0;
+        return DirectRead::Done;
+    }
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        error = serverError(connection, r, QStringLiteral("Unable to create query"),
+            r ? QSqlError::StatementError : QSqlError::ConnectionError);
+        return DirectRead::Broken;
+    }
+    const int rows = PQntuples(r);
+    std::vector<QVariant> row(static_cast<size_t>(columns));
+    for (int i = 0; i < rows; ++i) {
+        for (int c = 0; c < columns; ++c) {
+            QVariant &value = row[size_t(c)];
+            const Oid type = types[size_t(c)];
+            const bool integer = type == Int2 || type == Int4;
+            if (PQgetisnull(r, i, c)) {
+                value = QVariant(integer ? QMetaType::fromType<int>()
+                        : type == Int8   ? QMetaType::fromType<qlonglong>()
+                                         : QMetaType::fromType<QString>());
+                continue;
+            }
+            const char *text = PQgetvalue(r, i, c);
+            const int length = PQgetlength(r, i, c);
+            if (integer) {
+                value = QByteArray::fromRawData(text, length).toInt();
+            } else if (type == Int8) {
+                const QByteArray digits = QByteArray::fromRawData(text, length);
+                // As Qt's driver reads it: unsigned unless negative.
+                value = text[0] == '-' ? QVariant(digits.toLongLong()) : QVariant(digits.toULongLong());
+            } else {
+                value = QString::fromUtf8(text, length);
+            }
+        }
+        take(row);
+    }
+    return DirectRead::Done;
 }
 
 QString ServerDialect::quote(const QString &name) const

@@ -34,6 +34,10 @@ public:
     static constexpr int LockTryMs = 150;
     void insertInBulk(const QSqlDatabase &db, const QString &table, const QStringList &columns,
         const std::vector<std::vector<QVariant>> &rows) const override;
+    DirectRead readDirect(const QSqlDatabase &db, const QString &select, const RowTaker &take, int &columns,
+        QSqlError &error) const override;
+    std::vector<std::vector<std::pair<QString, int>>> columnsOfTables(const QSqlDatabase &db,
+        const QStringList &tables) const override;
 };
 
 } // namespace platform

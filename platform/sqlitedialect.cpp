@@ -8,9 +8,13 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include <map>
+#include <mutex>
 
 namespace platform {
 
@@ -154,7 +158,178 @@ QString attach(const QString &name, const QString &path, int busyTimeout, bool r
     return failure;
 }
 
+// The engine's own handle under Qt's connection, where both use one and the
+// same SQLite library: a handle of another copy must not be shared.
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    sqlite3 *access = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!access)
+        return nullptr;
+    static std::once_flag asked;
+    static bool sameLibrary = false;
+    std::call_once(asked, [&] {
+        QSqlQuery q(db);
+        sameLibrary = q.exec(QStringLiteral("select sqlite_source_id()")) && q.next()
+            && q.value(0).toString() == QLatin1String(sqlite3_sourceid());
+    });
+    return sameLibrary ? access : nullptr;
+}
+
+QString engineText(sqlite3 *access)
+{
+    return QString(reinterpret_cast<const QChar *>(sqlite3_errmsg16(access)));
+}
+
+// A refused step as Qt's driver reports it: a generic error's own code
+// comes from the reset.
+QSqlError stepError(sqlite3 *access, sqlite3_stmt *statement, int code)
+{
+    QString text;
+    if (code == SQLITE_ERROR) {
+        code = sqlite3_reset(statement);
+        text = engineText(access);
+    } else {
+        text = engineText(access);
+        sqlite3_reset(statement);
+    }
+    return QSqlError(QStringLiteral("Unable to fetch row"), text, QSqlError::ConnectionError, QString::number(code));
+}
+
+struct Finalize
+{
+    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
+
+// Prepared through the handle, as Qt's driver prepares: throws
+// platform::Error with the engine's words when refused.
+Statement prepare(sqlite3 *access, const QString &text, QSqlError *error = nullptr, bool *more = nullptr)
+{
+    sqlite3_stmt *statement = nullptr;
+    const void *tail = nullptr;
+    const int code = sqlite3_prepare16_v2(
+        access, text.utf16(), int((text.size() + 1) * qsizetype(sizeof(QChar))), &statement, &tail);
+    if (more)
+        *more = tail && !QString(static_cast<const QChar *>(tail)).trimmed().isEmpty();
+    if (code != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        const QSqlError e(QStringLiteral("Unable to execute statement"), engineText(access),
+            QSqlError::StatementError, QString::number(code));
+        if (!error)
+            throw Error(engineMessage(e));
+        *error = e;
+        return nullptr;
+    }
+    return Statement(statement);
+}
+
+// The many rows of a save at the engine's own pace: no statement text, no
+// name to look up and no value to convert but the texts themselves.
+class SqliteInsert final : public PreparedInsert
+{
+public:
+    SqliteInsert(sqlite3 *access, Statement statement)
+        : m_access(access), m_statement(std::move(statement)),
+          m_texts(size_t(sqlite3_bind_parameter_count(m_statement.get())))
+    {
+    }
+    void setText(int column, const QString &value) override
+    {
+        // Kept until the row is inserted, so that the engine may read it in place.
+        QString &kept = m_texts[size_t(column)];
+        kept = value;
+        sqlite3_bind_text16(m_statement.get(), column + 1, kept.isNull() ? static_cast<const void *>(u"") : kept.utf16(),
+            int(kept.size() * qsizetype(sizeof(QChar))), SQLITE_STATIC);
+    }
+    void setInteger(int column, int value) override { sqlite3_bind_int(m_statement.get(), column + 1, value); }
+    bool exec(QSqlError &error) override
+    {
+        const int code = sqlite3_step(m_statement.get());
+        if (code == SQLITE_DONE || code == SQLITE_ROW) {
+            sqlite3_reset(m_statement.get());
+            return true;
+        }
+        error = stepError(m_access, m_statement.get(), code);
+        return false;
+    }
+
+private:
+    sqlite3 *m_access;
+    Statement m_statement;
+    std::vector<QString> m_texts;
+};
+
 } // namespace
+
+std::unique_ptr<PreparedInsert> SqliteDialect::prepareInsert(const QSqlDatabase &db, const QString &insert) const
+{
+    sqlite3 *access = handleOf(db);
+    if (!access)
+        return Dialect::prepareInsert(db, insert);
+    return std::make_unique<SqliteInsert>(access, prepare(access, insert));
+}
+
+DirectRead SqliteDialect::readDirect(const QSqlDatabase &db, const QString &select, const RowTaker &take,
+    int &columns, QSqlError &error) const
+{
+    sqlite3 *access = handleOf(db);
+    if (!access)
+        return DirectRead::NotTaken;
+    bool more = false;
+    const Statement statement = prepare(access, select, &error, &more);
+    if (!statement)
+        return error.isValid() ? DirectRead::NotPrepared : DirectRead::NotTaken;
+    // Qt's driver refuses a text of several statements in words of its own.
+    if (more)
+        return DirectRead::NotTaken;
+    sqlite3_stmt *s = statement.get();
+    columns = sqlite3_column_count(s);
+    std::vector<QVariant> row(static_cast<size_t>(columns));
+    int code;
+    while ((code = sqlite3_step(s)) == SQLITE_ROW) {
+        // Each value as Qt's driver makes it of the engine's storage class.
+        for (int i = 0; i < columns; ++i) {
+            QVariant &value = row[size_t(i)];
+            switch (sqlite3_column_type(s, i)) {
+            case SQLITE_BLOB:
+                value = QByteArray(static_cast<const char *>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i));
+                break;
+            case SQLITE_INTEGER:
+                value = qint64(sqlite3_column_int64(s, i));
+                break;
+            case SQLITE_FLOAT:
+                value = sqlite3_column_double(s, i);
+                break;
+            case SQLITE_NULL:
+                value = QVariant(QMetaType::fromType<QString>());
+                break;
+            default: {
+                // Qt's driver asks the engine for UTF-16; Qt decodes valid
+                // UTF-8 to the same text faster, but for a leading byte
+                // order mark, which it drops. Anything else goes the
+                // engine's way, whose repairs are its own.
+                const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+                const QByteArrayView bytes(utf8, sqlite3_column_bytes(s, i));
+                if (!bytes.startsWith("\xef\xbb\xbf") && bytes.isValidUtf8())
+                    value = QString::fromUtf8(bytes);
+                else
+                    value = QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(s, i)),
+                        sqlite3_column_bytes16(s, i) / qsizetype(sizeof(QChar)));
+                break;
+            }
+            }
+        }
+        take(row);
+    }
+    if (code != SQLITE_DONE) {
+        error = stepError(access, s, code);
+        return DirectRead::Broken;
+    }
+    return DirectRead::Done;
+}
 
 void SqliteDialect::open(const QString &name, const QString &path, const OpenSettings &settings) const
 {

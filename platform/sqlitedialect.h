@@ -20,6 +20,9 @@ public:
     int longestName() const override { return 0; }
     std::vector<SizeLimit> sizeLimits(const QSqlDatabase &db, const QString &insert) const override;
     bool insertsInBulk() const override { return false; }
+    std::unique_ptr<PreparedInsert> prepareInsert(const QSqlDatabase &db, const QString &insert) const override;
+    DirectRead readDirect(const QSqlDatabase &db, const QString &select, const RowTaker &take, int &columns,
+        QSqlError &error) const override;
     QString failure(const QSqlError &e, const QString &shownPath) const override;
 };
 

@@ -18,13 +18,19 @@
 OpenedModel OpenModel(const QString &path, OpenMode mode, const TableSnapshot::TableRead &tableRead,
     const QString &password)
 {
+    auto connection = std::make_unique<platform::Connection>();
+    connection->setConnectionString(platform::Connection::connectionStringFor(path));
+    connection->setReadOnly(mode == OpenMode::ReadOnly);
+    connection->setPassword(password);
+    connection->Open();
+    return ReadModel(std::move(connection), tableRead);
+}
+
+OpenedModel ReadModel(std::unique_ptr<platform::Connection> connection, const TableSnapshot::TableRead &tableRead)
+{
     OpenedModel opened;
-    opened.connection = std::make_unique<platform::Connection>();
+    opened.connection = std::move(connection);
     platform::Connection &c = *opened.connection;
-    c.setConnectionString(platform::Connection::connectionStringFor(path));
-    c.setReadOnly(mode == OpenMode::ReadOnly);
-    c.setPassword(password);
-    c.Open();
     platform::Query query(c);
     c.BeginTrans();
     try {

@@ -29,6 +29,8 @@ enum class OpenMode { ReadWrite, ReadOnly };
 // alone.
 OpenedModel OpenModel(const QString &path, OpenMode mode = OpenMode::ReadWrite,
     const TableSnapshot::TableRead &tableRead = {}, const QString &password = {});
+// The same on a connection opened before, which the answer then holds.
+OpenedModel ReadModel(std::unique_ptr<platform::Connection> connection, const TableSnapshot::TableRead &tableRead = {});
 
 // Makes a new model database: the three tables of a stored model, no rows,
 // and the folders on its path that are missing (removed again when the

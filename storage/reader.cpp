@@ -4,6 +4,10 @@
 #include "storage/columns.h"
 #include "storage/identifiers.h"
 
+#include <QHash>
+
+#include <array>
+
 namespace {
 
 [[noreturn]] void overCapacity(const QString &what)
@@ -36,18 +40,19 @@ LoadedModel ModelReader::read()
 
 void ModelReader::ReadLevel(list &level, const QString &path)
 {
+    Filling filling{level};
     for (int n = 1;; ++n) {
         const auto row = m_rows.object(StoredID(Switch, n, path));
         if (!row)
             break;
-        place(level, *row, Switch, row->ID);
+        place(filling, *row, Switch, row->ID);
     }
 
     for (int n = 1;; ++n) {
         const auto row = m_rows.object(StoredID(Object, n, path));
         if (!row)
             break;
-        ElementSlot &slot = place(level, *row, Object, row->ID);
+        ElementSlot &slot = place(filling, *row, Object, row->ID);
         if (!row->TableName.isEmpty())
             readTable(slot);
     }
@@ -56,7 +61,7 @@ void ModelReader::ReadLevel(list &level, const QString &path)
         const auto row = m_rows.object(StoredID(Process, n, path));
         if (!row)
             break;
-        body &p = *place(level, *row, Process, DecodeStoredID(row->ID).ID).Element;
+        body &p = *place(filling, *row, Process, DecodeStoredID(row->ID).ID).Element;
         // A child level that holds only switches is found too: a save
         // writes it, so a load must not lose it.
         const QString stem = ElementID(path, n);
@@ -76,8 +81,9 @@ void ModelReader::ReadLevel(list &level, const QString &path)
     readArches(level);
 }
 
-ElementSlot &ModelReader::place(list &level, const ObjectRow &row, ElementKind kind, const QString &id)
+ElementSlot &ModelReader::place(Filling &filling, const ObjectRow &row, ElementKind kind, const QString &id)
 {
+    list &level = filling.level;
     // The painters draw a mark per alternative on each repaint: a count in
     // the millions would freeze the editor. Smaller ones, also those no
     // switch made here has, are drawn as they are.
@@ -86,11 +92,21 @@ ElementSlot &ModelReader::place(list &level, const ObjectRow &row, ElementKind k
             + QStringLiteral("\" has SwitchNum %1; a switch is drawn with at most %2 alternatives.")
                   .arg(row.SwitchNum)
                   .arg(MaxSwitchMarks));
-    const auto i = FirstFreeSlot(level);
-    if (!i)
+    // What PlaceElement does, without its look at every slot: the level is
+    // new and filled from slot 0 up, and only the element placed last is
+    // selected.
+    if (filling.next >= MaxElements)
         overCapacity(QStringLiteral("%1 holds more than %2 elements (the row \"").arg(levelName(level)).arg(MaxElements)
             + row.ID + QStringLiteral("\" does not fit)."));
-    body &e = PlaceElement(level, *i, row.X, row.Y, row.Length, row.Width, kind);
+    ElementSlot &slot = level.ElementSlots[filling.next++];
+    slot.Element = std::make_unique<body>();
+    slot.Used = 1;
+    body &e = *slot.Element;
+    SetupElement(e, row.X, row.Y, row.Length, row.Width, kind);
+    if (filling.selected)
+        filling.selected->Selected = 0;
+    e.Selected = 1;
+    filling.selected = &e;
     e.ID = id;
     e.UpperName = row.UpperName;
     e.LowerName = row.LowerName;
@@ -99,7 +115,7 @@ ElementSlot &ModelReader::place(list &level, const ObjectRow &row, ElementKind k
         e.TableName = row.TableName;
         e.TableMade = 1;
     }
-    return level.ElementSlots[*i];
+    return slot;
 }
 
 void ModelReader::readTable(ElementSlot &slot)
@@ -127,13 +143,27 @@ void ModelReader::readTable(ElementSlot &slot)
 
 void ModelReader::readArches(list &level)
 {
+    // The elements by kind and ID, the first slot of each as FindElement
+    // finds it, so that an arch end is not a scan of every slot.
+    std::array<QHash<QString, body *>, 3> byKind;
+    for (ElementSlot &slot : level.ElementSlots) {
+        if (!slot.Used)
+            continue;
+        QHash<QString, body *> &elements = byKind[size_t(slot.Element->Kind)];
+        if (!elements.contains(slot.Element->ID))
+            elements.insert(slot.Element->ID, slot.Element.get());
+    }
+    const auto find = [&](const QString &storedId) -> body * {
+        const DecodedID wanted = DecodeStoredID(storedId);
+        return byKind[size_t(wanted.Kind)].value(wanted.ID, nullptr);
+    };
     int a = 0;
     for (ElementSlot &slot : level.ElementSlots) {
         if (!slot.Used || slot.Element->Kind != Object)
             continue;
         for (const ArchRow &row : m_rows.archesOf(slot.Element->ID)) {
-            body *first = FindElement(level, row.FirstObj_ID);
-            body *second = FindElement(level, row.SecondObj_ID);
+            body *first = find(row.FirstObj_ID);
+            body *second = find(row.SecondObj_ID);
             // An end that names nothing on this level cannot be drawn.
             if (!first || !second)
                 continue;

@@ -37,7 +37,14 @@ public:
 private:
     // path: the level's part of a stored ID, empty for the root.
     void ReadLevel(list &level, const QString &path);
-    ElementSlot &place(list &level, const ObjectRow &row, ElementKind kind, const QString &id);
+    // A new level as it fills: its next free slot and the element selected.
+    struct Filling
+    {
+        list &level;
+        int next = 0;
+        body *selected = nullptr;
+    };
+    ElementSlot &place(Filling &filling, const ObjectRow &row, ElementKind kind, const QString &id);
     void readTable(ElementSlot &slot);
     void readArches(list &level);
 

@@ -13,17 +13,33 @@ const char *const archColumns[]
 
 // Only the engine's integer storage holds a number of the model: a text, a
 // real or a NULL in its place is a file this program did not write.
-int integerFrom(const QVariant &v, const QString &row, const char *column)
+bool integerFrom(const QVariant &v, int &n)
 {
     const int type = v.metaType().id();
     if (!v.isNull() && (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::ULongLong)) {
-        const qlonglong n = v.toLongLong();
-        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
-            return int(n);
+        const qlonglong value = v.toLongLong();
+        if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()) {
+            n = int(value);
+            return true;
+        }
     }
-    throw platform::Error(QStringLiteral("The model was not loaded: the row ") + row
-        + QStringLiteral(" holds %1 in its column %2, which is not a 32-bit integer.")
-              .arg(ShownValue(v), QLatin1String(column)));
+    return false;
+}
+
+// The columns from first on as integers; a refusal names the row, which is
+// made only then.
+template<typename Name>
+void integersFrom(const std::vector<QVariant> &c, int first, std::initializer_list<int *> into, const Name &rowName,
+    const char *const *columns)
+{
+    int i = first;
+    for (int *n : into) {
+        if (!integerFrom(c[size_t(i)], *n))
+            throw platform::Error(QStringLiteral("The model was not loaded: the row ") + rowName()
+                + QStringLiteral(" holds %1 in its column %2, which is not a 32-bit integer.")
+                      .arg(ShownValue(c[size_t(i)]), QLatin1String(columns[i])));
+        ++i;
+    }
 }
 
 } // namespace
@@ -57,12 +73,8 @@ ObjectRow ObjectRowFrom(const std::vector<QVariant> &c)
     r.UpperName = TextFrom(c[1]);
     r.LowerName = TextFrom(c[2]);
     r.TableName = TextFrom(c[3]);
-    const QString name = QStringLiteral("Objects \"") + r.ID + QLatin1Char('"');
-    r.X = integerFrom(c[4], name, objectColumns[4]);
-    r.Y = integerFrom(c[5], name, objectColumns[5]);
-    r.Width = integerFrom(c[6], name, objectColumns[6]);
-    r.Length = integerFrom(c[7], name, objectColumns[7]);
-    r.SwitchNum = integerFrom(c[8], name, objectColumns[8]);
+    integersFrom(c, 4, {&r.X, &r.Y, &r.Width, &r.Length, &r.SwitchNum},
+        [&] { return QStringLiteral("Objects \"") + r.ID + QLatin1Char('"'); }, objectColumns);
     return r;
 }
 
@@ -72,12 +84,12 @@ ArchRow ArchRowFrom(const std::vector<QVariant> &c)
     ArchRow r;
     r.FirstObj_ID = TextFrom(c[0]);
     r.SecondObj_ID = TextFrom(c[1]);
-    const QString name
-        = QStringLiteral("Arches \"") + r.FirstObj_ID + QStringLiteral("\" to \"") + r.SecondObj_ID + QLatin1Char('"');
-    r.FirstShiftX = integerFrom(c[2], name, archColumns[2]);
-    r.FirstShiftY = integerFrom(c[3], name, archColumns[3]);
-    r.SecondShiftX = integerFrom(c[4], name, archColumns[4]);
-    r.SecondShiftY = integerFrom(c[5], name, archColumns[5]);
+    integersFrom(c, 2, {&r.FirstShiftX, &r.FirstShiftY, &r.SecondShiftX, &r.SecondShiftY},
+        [&] {
+            return QStringLiteral("Arches \"") + r.FirstObj_ID + QStringLiteral("\" to \"") + r.SecondObj_ID
+                + QLatin1Char('"');
+        },
+        archColumns);
     return r;
 }
 

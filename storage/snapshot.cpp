@@ -4,6 +4,9 @@
 #include "platform/error.h"
 #include "platform/serverlocation.h"
 #include "storage/columns.h"
+#include "storage/identifiers.h"
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -18,13 +21,15 @@ void selectFrom(platform::Query &q, const QString &statement)
 }
 
 // Refuses, before a row is read, a model table that is a view (whose rows
-// need not end) or that holds more rows than a load takes.
-void requireTable(platform::Connection &connection, platform::Query &q, const char *table)
+// need not end) or that holds more rows than a load takes; answers how
+// many it holds.
+qint64 requireTable(platform::Connection &connection, platform::Query &q, const char *table, QStringList &columns)
 {
     const QString name = QLatin1String(table);
     // In the words of a file's engine on every engine, before a server's
     // refusal would end the read.
-    if (connection.GetFieldNames(name).isEmpty())
+    columns = connection.GetFieldNames(name);
+    if (columns.isEmpty())
         throw platform::Error(QStringLiteral("no such table: %1").arg(name));
     if (connection.IsView(name))
         throw platform::Error(QStringLiteral("The model was not loaded: %1 is a view, and a model is read from "
@@ -48,6 +53,7 @@ void requireTable(platform::Connection &connection, platform::Query &q, const ch
                                   .arg(name)
                                   .arg(rows)
                                   .arg(MaxStoredRows));
+    return rows;
 }
 
 // A text column of a model table, by its place, and how long its texts are
@@ -92,7 +98,7 @@ qint64 textLength(const QVariant &v)
 {
     switch (v.metaType().id()) {
     case QMetaType::QString:
-        return v.toString().size();
+        return static_cast<const QString *>(v.constData())->size();
     case QMetaType::QByteArray:
         return v.toByteArray().size();
     default:
@@ -115,11 +121,11 @@ void requireWidths(const char *table, const std::vector<TextColumn> &columns, co
 // On a server the rows of a selection come to the editor before one can be
 // looked at, so a text longer than its column is looked for there first:
 // one such text of some megabytes in every row would fill the memory.
-void requireWidthsOnServer(platform::Connection &connection, platform::Query &q, const char *table)
+void requireWidthsOnServer(platform::Connection &connection, platform::Query &q, const char *table,
+    const QStringList &names)
 {
     if (!platform::ServerLocation::isServerUrl(connection.dataSource()))
         return;
-    const QStringList names = connection.GetFieldNames(QLatin1String(table));
     const std::vector<TextColumn> columns = textColumns(table);
     // A table too narrow is refused for its columns as it is read; a name
     // no statement of the editor's may hold leaves the check to the read.
@@ -156,11 +162,13 @@ void requireWidthsOnServer(platform::Connection &connection, platform::Query &q,
 // Streams a model table's rows to take. A table with too few columns, and a
 // read the engine breaks off part-way, are refused: a shortened table would
 // load as a smaller model, which a save would then write over the file.
+// counted learns the number of rows first, so that they are placed once.
 void readTable(platform::Connection &connection, platform::Query &q, const char *table, int columns,
-    const std::function<void(const Row &, int)> &take)
+    const std::function<void(qint64)> &counted, const std::function<void(const Row &, int)> &take)
 {
-    requireTable(connection, q, table);
-    requireWidthsOnServer(connection, q, table);
+    QStringList names;
+    counted(requireTable(connection, q, table, names));
+    requireWidthsOnServer(connection, q, table, names);
     selectFrom(q, connection.SelectInOrder(QLatin1String(table)));
     const std::vector<TextColumn> texts = textColumns(table);
     int position = 0;
@@ -237,7 +245,11 @@ TableSnapshot::TableSnapshot(platform::Connection &connection, platform::Query &
 
 void TableSnapshot::readObjects(platform::Query &query)
 {
-    readTable(m_connection, query, "Objects", ObjectColumnCount, [&](const Row &row, int position) {
+    const auto counted = [&](qint64 rows) {
+        m_objects.reserve(size_t(rows));
+        m_firstObject.reserve(rows);
+    };
+    readTable(m_connection, query, "Objects", ObjectColumnCount, counted, [&](const Row &row, int position) {
         m_empty = false;
         // A keyed read compares its key with texts only and takes the first
         // row of an ID: any other row can never be asked for.
@@ -257,7 +269,12 @@ void TableSnapshot::readObjects(platform::Query &query)
 
 void TableSnapshot::readArches(platform::Query &query)
 {
-    readTable(m_connection, query, "Arches", ArchColumnCount, [&](const Row &row, int position) {
+    const auto counted = [&](qint64 rows) {
+        m_arches.reserve(size_t(rows));
+        m_nextEnd.reserve(2 * size_t(rows));
+        m_archesAt.reserve(rows);
+    };
+    readTable(m_connection, query, "Arches", ArchColumnCount, counted, [&](const Row &row, int position) {
         m_empty = false;
         Entry<ArchRow> entry;
         entry.row = convert(row, &ArchRowFrom, entry.refusal);
@@ -266,20 +283,33 @@ void TableSnapshot::readArches(platform::Query &query)
         entry.row.SecondObj_ID = TextFrom(row[1]);
         entry.row.position = position;
         entry.position = position;
-        const size_t i = m_arches.size();
+        const int i = int(m_arches.size());
         m_arches.push_back(std::move(entry));
+        m_nextEnd.push_back(-1);
+        m_nextEnd.push_back(-1);
+        // Each end joins the list of its ID, in table order.
+        const auto link = [&](const QString &id, int end) {
+            const auto it = m_archesAt.find(id);
+            if (it == m_archesAt.end()) {
+                m_archesAt.insert(id, Ends{end, end});
+            } else {
+                m_nextEnd[size_t(it->last)] = end;
+                it->last = end;
+            }
+        };
         const QVariant &first = row[0];
         const QVariant &second = row[1];
         if (isText(first))
-            m_archesAt[first.toString()].push_back(i);
+            link(first.toString(), 2 * i);
         if (isText(second) && !(isText(first) && first.toString() == second.toString()))
-            m_archesAt[second.toString()].push_back(i);
+            link(second.toString(), 2 * i + 1);
     });
 }
 
 void TableSnapshot::readRelations(platform::Query &query)
 {
-    readTable(m_connection, query, "Relations", RelationColumnCount, [&](const Row &row, int position) {
+    const auto counted = [&](qint64 rows) { m_keys.reserve(rows); };
+    readTable(m_connection, query, "Relations", RelationColumnCount, counted, [&](const Row &row, int position) {
         m_empty = false;
         if (!isText(row[0])) {
             if (m_unreadableRelations.size() < size_t(UnreadRows::Named))
@@ -320,10 +350,11 @@ std::vector<ArchRow> TableSnapshot::archesOf(const QString &id)
     const auto it = m_archesAt.constFind(id);
     if (it == m_archesAt.cend())
         return rows;
-    for (size_t i : *it) {
-        if (!m_arches[i].refusal.isEmpty())
-            throw platform::Error(m_arches[i].refusal);
-        rows.push_back(m_arches[i].row);
+    for (int end = it->first; end >= 0; end = m_nextEnd[size_t(end)]) {
+        const Entry<ArchRow> &entry = m_arches[size_t(end / 2)];
+        if (!entry.refusal.isEmpty())
+            throw platform::Error(entry.refusal);
+        rows.push_back(entry.row);
     }
     return rows;
 }
@@ -339,7 +370,26 @@ QStringList TableSnapshot::keysOf(const QString &firstField)
 
 QStringList TableSnapshot::fieldNames(const QString &table)
 {
-    return m_connection.GetFieldNames(table);
+    if (!m_fieldsAsked) {
+        // Every designed table the objects name, asked of the database at
+        // once: on a server each question is a round trip.
+        m_fieldsAsked = true;
+        QStringList tables;
+        QSet<QString> seen;
+        for (const Entry<ObjectRow> &entry : m_objects) {
+            const QString &name = entry.row.TableName;
+            if (!name.isEmpty() && DecodeStoredID(entry.row.ID).Kind == Object && !seen.contains(name)) {
+                seen.insert(name);
+                tables << name;
+            }
+        }
+        const std::vector<QStringList> names = m_connection.GetFieldNamesOf(tables);
+        m_fields.reserve(tables.size());
+        for (qsizetype t = 0; t < tables.size(); ++t)
+            m_fields.insert(tables[t], names[size_t(t)]);
+    }
+    const auto it = m_fields.constFind(table);
+    return it != m_fields.cend() ? *it : m_connection.GetFieldNames(table);
 }
 
 void TableSnapshot::kept(const ArchRow &row)

@@ -75,8 +75,19 @@ private:
     std::vector<Entry<ObjectRow>> m_objects;
     std::vector<Entry<ArchRow>> m_arches;
     QHash<QString, size_t> m_firstObject;
-    QHash<QString, std::vector<size_t>> m_archesAt;
+    // The arches at an ID as a list through their ends (2 i for the first
+    // end of arch i, 2 i + 1 for its second): the first and last end.
+    struct Ends
+    {
+        int first;
+        int last;
+    };
+    QHash<QString, Ends> m_archesAt;
+    std::vector<int> m_nextEnd; // -1 ends a list
     QHash<QString, Keys> m_keys;
+    // The column names of the designed tables, asked for at the first need.
+    QHash<QString, QStringList> m_fields;
+    bool m_fieldsAsked = false;
     // Counted, and the first few named.
     int m_unreadableObjectCount = 0, m_unreadableRelationCount = 0;
     std::vector<Unreadable> m_unreadableObjects, m_unreadableRelations;

@@ -45,31 +45,6 @@ const TableColumns &columnsOf(const ObjectRow &) { return objectColumns; }
 const TableColumns &columnsOf(const ArchRow &) { return archColumns; }
 const TableColumns &columnsOf(const RelationRow &) { return relationColumns; }
 
-// "Insert into T (a, b) values (:a, :b)".
-QString insertStatement(const TableColumns &t)
-{
-    QStringList parameters;
-    for (const QString &column : t.columns)
-        parameters << QLatin1Char(':') + column;
-    return QStringLiteral("Insert into %1 (%2) values (%3)")
-        .arg(t.table, t.columns.join(QStringLiteral(", ")), parameters.join(QStringLiteral(", ")));
-}
-
-template<typename Row>
-const QString &insertOf(const Row &row)
-{
-    static const QString statement = insertStatement(columnsOf(row));
-    return statement;
-}
-
-QList<std::pair<QString, QVariant>> namedValues(const TableColumns &t, const std::vector<QVariant> &values)
-{
-    QList<std::pair<QString, QVariant>> named;
-    for (size_t c = 0; c < values.size(); ++c)
-        named.append({t.columns[qsizetype(c)], values[c]});
-    return named;
-}
-
 } // namespace
 
 StoredRevision ModelWriter::save(list &root, qint64 loaded)
@@ -103,8 +78,37 @@ StoredRevision ModelWriter::save(const ModelRows &rows, qint64 loaded, const std
 
 void ModelWriter::writeOneByOne(const ModelRows &rows)
 {
-    for (const ModelRows::Row &row : rows.rows)
-        std::visit([this](const auto &r) { run(insertOf(r), namedValues(columnsOf(r), valuesOf(r))); }, row);
+    // Each insert prepared once, its values bound by position.
+    platform::TableInsert objects(m_connection, objectColumns.table, objectColumns.columns);
+    platform::TableInsert arches(m_connection, archColumns.table, archColumns.columns);
+    platform::TableInsert relations(m_connection, relationColumns.table, relationColumns.columns);
+    for (const ModelRows::Row &row : rows.rows) {
+        if (const auto *o = std::get_if<ObjectRow>(&row)) {
+            objects.setText(0, o->ID);
+            objects.setText(1, o->UpperName);
+            objects.setText(2, o->LowerName);
+            objects.setText(3, o->TableName);
+            objects.setInteger(4, o->X);
+            objects.setInteger(5, o->Y);
+            objects.setInteger(6, o->Width);
+            objects.setInteger(7, o->Length);
+            objects.setInteger(8, o->SwitchNum);
+            objects.exec();
+        } else if (const auto *a = std::get_if<ArchRow>(&row)) {
+            arches.setText(0, a->FirstObj_ID);
+            arches.setText(1, a->SecondObj_ID);
+            arches.setInteger(2, a->FirstShiftX);
+            arches.setInteger(3, a->FirstShiftY);
+            arches.setInteger(4, a->SecondShiftX);
+            arches.setInteger(5, a->SecondShiftY);
+            arches.exec();
+        } else {
+            const auto &r = std::get<RelationRow>(row);
+            relations.setText(0, r.FirstField);
+            relations.setText(1, r.SecondField);
+            relations.exec();
+        }
+    }
 }
 
 void ModelWriter::writeInBulk(const ModelRows &rows)
@@ -117,13 +121,11 @@ void ModelWriter::writeInBulk(const ModelRows &rows)
         m_connection.InsertInBulk(t->table, t->columns, byTable[t]);
 }
 
-void ModelWriter::run(const QString &statement, const QList<std::pair<QString, QVariant>> &values)
+void ModelWriter::run(const QString &statement)
 {
     m_query.Close();
     m_query.SQL.clear();
     m_query.SQL << statement;
     m_query.clearParameters();
-    for (const auto &[name, value] : values)
-        m_query.setParameter(name, value);
     m_query.ExecSQL();
 }

@@ -4,9 +4,7 @@
 #include "storage/modelrows.h"
 #include "storage/revision.h"
 
-#include <QList>
 #include <QString>
-#include <QVariant>
 
 #include <functional>
 
@@ -38,7 +36,7 @@ private:
     void writeOneByOne(const ModelRows &rows);
     // A table at a time, where each statement is a round trip.
     void writeInBulk(const ModelRows &rows);
-    void run(const QString &statement, const QList<std::pair<QString, QVariant>> &values = {});
+    void run(const QString &statement);
 
     platform::Connection &m_connection;
     platform::Query &m_query;

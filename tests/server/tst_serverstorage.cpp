@@ -10,6 +10,8 @@
 #include "storage/schema.h"
 #include "storage/writer.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -71,6 +73,7 @@ private slots:
         QTest::newRow("quote and semicolon") << "O'Neil'); drop table objects; --";
         QTest::newRow("lines and tabs") << "one\ntwo\tthree";
         QTest::newRow("Cyrillic and blanks") << "  Приём заказа  ";
+        QTest::newRow("carriage returns and escapes") << "a\r\nb\r \\N \\t \\.";
         QTest::newRow("empty") << "";
     }
     void namesKeepEveryCharacter()
@@ -193,6 +196,92 @@ private slots:
         const QString onFile = ErrorOf([&] { OpenModel(file); });
         QCOMPARE(ErrorOf([&] { OpenModel(url); }), onFile);
         QCOMPARE(onFile, QStringLiteral("no such table: ") + table);
+    }
+
+    // A load asks for the columns of every designed table in one question:
+    // each table must be found as a question of its own finds it.
+    void columnsOfAllTablesAtOnce_data()
+    {
+        QTest::addColumn<QStringList>("tables");
+        QTest::newRow("none") << QStringList();
+        QTest::newRow("exact names") << QStringList{"Staff", "Depts"};
+        QTest::newRow("another letter case") << QStringList{"STAFF", "depts"};
+        QTest::newRow("the exact one of two spellings") << QStringList{"Twice", "TWICE", "twice"};
+        QTest::newRow("missing, then present") << QStringList{"Nowhere", "Staff", "Nowhere"};
+        QTest::newRow("a view") << QStringList{"StaffView"};
+        QTest::newRow("quotes and backslashes") << QStringList{"Odd \"name\" \\", "Staff"};
+        QTest::newRow("model tables") << QStringList{"Objects", "arches", "Relations"};
+    }
+    void columnsOfAllTablesAtOnce()
+    {
+        QFETCH(QStringList, tables);
+        const QString url = newServerModel();
+        bool ok = false;
+        const QString out = m_server.psql(url.section(QLatin1Char('/'), -1).section(QLatin1Char('?'), 0, 0),
+            QStringLiteral("create table \"Twice\"(\"A\" int); create table \"TWICE\"(\"B\" int, \"C\" int); "
+                           "create view \"StaffView\" as select \"Dept\" from \"Staff\"; "
+                           "create table \"Odd \"\"name\"\" \\\"(\"Q\" varchar(7))"),
+            &ok);
+        QVERIFY2(ok, qPrintable(out));
+        platform::Connection c;
+        c.setConnectionString(platform::Connection::connectionStringFor(url));
+        c.Open();
+        std::vector<QStringList> oneByOne;
+        for (const QString &table : tables)
+            oneByOne.push_back(c.GetFieldNames(table));
+        QCOMPARE(c.GetFieldNamesOf(tables), oneByOne);
+    }
+
+    // Rows read straight from the server's library must be the values Qt's
+    // driver gives; a column of another type is read through Qt.
+    void readsWhatQtsDriverReads_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("int") << "int" << "-42";
+        QTest::newRow("smallint") << "smallint" << "7";
+        QTest::newRow("bigint") << "bigint" << "9223372036854775807";
+        QTest::newRow("negative bigint") << "bigint" << "-9223372036854775808";
+        QTest::newRow("varchar") << "varchar(50)" << "'O''Neil ✓'";
+        QTest::newRow("char") << "char(5)" << "'ab'";
+        QTest::newRow("text") << "text" << "E'a\\tb\\\\c'";
+        QTest::newRow("empty text") << "text" << "''";
+        QTest::newRow("NULL int") << "int" << "NULL";
+        QTest::newRow("NULL bigint") << "bigint" << "NULL";
+        QTest::newRow("NULL varchar") << "varchar(50)" << "NULL";
+        QTest::newRow("real, through Qt") << "real" << "2.5";
+        QTest::newRow("boolean, through Qt") << "boolean" << "true";
+    }
+    void readsWhatQtsDriverReads()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, value);
+        const QString url = newServerModel();
+        bool ok = false;
+        const QString out = m_server.psql(url.section(QLatin1Char('/'), -1).section(QLatin1Char('?'), 0, 0),
+            QStringLiteral("create table t(v %1, w int); insert into t values (%2, 1)").arg(type, value), &ok);
+        QVERIFY2(ok, qPrintable(out));
+        platform::Connection c;
+        c.setConnectionString(platform::Connection::connectionStringFor(url));
+        c.Open();
+        platform::Query q(c);
+        q.SQL = QStringList{QStringLiteral("select v, w from t")};
+        std::vector<platform::Query::Row> streamed;
+        q.Stream([&](const platform::Query::Row &row) { streamed.push_back(row); });
+
+        QSqlQuery qt(QSqlDatabase::database(c.sqlName(), false));
+        qt.setForwardOnly(true);
+        QVERIFY(qt.exec(QStringLiteral("select v, w from t")));
+        QVERIFY(qt.next());
+        QCOMPARE(streamed.size(), size_t(1));
+        QCOMPARE(q.FieldCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const QVariant &ours = streamed[0][size_t(i)];
+            const QVariant theirs = qt.value(i);
+            QCOMPARE(ours.metaType(), theirs.metaType());
+            QCOMPARE(ours.isNull(), theirs.isNull());
+            QCOMPARE(ours, theirs);
+        }
     }
 
 private:
