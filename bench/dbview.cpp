@@ -6,9 +6,9 @@
 #include "platform/canvas.h"
 
 #include "timing.h"
+#include "windowapp.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -60,12 +60,7 @@ void designAll(TForm1 &window)
 // keys each: the outline appended to the memo and the whole drawing.
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir dir;
-    // The main window writes its canvas here whenever it is resized.
-    qputenv("PROCMODELER_CANVAS_BMP", dir.filePath(QStringLiteral("1.bmp")).toUtf8());
-    QApplication app(argc, argv);
+    WindowApp app(argc, argv);
     CreateForms();
     designAll(*Form1);
     std::printf("model: %d tables, %d fields each, %d keys per field\n", MaxTableSlots, MaxFields, MaxForeignKeys);

@@ -4,11 +4,11 @@
 #include "app/forms.h"
 #include "generatedmodel.h"
 #include "timing.h"
+#include "windowapp.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -35,11 +35,7 @@ void pressEnter(QWidget *to)
 // (its level shown, the element picked, the view scrolled and painted).
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir dir;
-    qputenv("PROCMODELER_CANVAS_BMP", dir.filePath(QStringLiteral("1.bmp")).toUtf8());
-    QApplication app(argc, argv);
+    WindowApp app(argc, argv);
     CreateForms();
     GeneratedModelShape shape;
     shape.Levels = 41;

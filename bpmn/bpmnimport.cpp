@@ -598,12 +598,7 @@ QString ImportBpmnFile(const QString &bpmnFile, const QString &modelFile)
             if (table.fields.isEmpty() || made.contains(table.table.toLower()))
                 continue;
             made.insert(table.table.toLower());
-            QStringList columns;
-            for (const QString &field : table.fields)
-                columns << platform::quoteIdentifier(field);
-            query.SQL = QStringList{QStringLiteral("create table %1 (%2)")
-                                        .arg(platform::quoteIdentifier(table.table), columns.join(QStringLiteral(", ")))};
-            query.ExecSQL();
+            CreateColumnOnlyTable(query, table);
         }
     };
     WriteModelFile(modelFile, rows, seed);

@@ -118,12 +118,7 @@ void addMissingTables(platform::Connection &connection, platform::Query &query, 
     for (const DesignedColumns &table : tables) {
         if (present.contains(table.table, Qt::CaseInsensitive) || table.fields.isEmpty())
             continue;
-        QStringList columns;
-        for (const QString &field : table.fields)
-            columns << platform::quoteIdentifier(field);
-        query.SQL = QStringList{QStringLiteral("create table %1 (%2)")
-                                    .arg(platform::quoteIdentifier(table.table), columns.join(QStringLiteral(", ")))};
-        query.ExecSQL();
+        CreateColumnOnlyTable(query, table);
     }
 }
 
@@ -142,6 +137,16 @@ void syncFile(const QString &path)
 }
 
 } // namespace
+
+void CreateColumnOnlyTable(platform::Query &query, const DesignedColumns &table)
+{
+    QStringList columns;
+    for (const QString &field : table.fields)
+        columns << platform::quoteIdentifier(field);
+    query.SQL = QStringList{QStringLiteral("create table %1 (%2)")
+                                .arg(platform::quoteIdentifier(table.table), columns.join(QStringLiteral(", ")))};
+    query.ExecSQL();
+}
 
 StoredRevision WriteModelFile(const QString &target, const ModelRows &rows, const ModelFileSeed &seed)
 {

@@ -35,3 +35,7 @@ struct ModelFileSeed
 // before anything is written. Throws platform::Error naming target; answers
 // the revision the new file holds.
 StoredRevision WriteModelFile(const QString &target, const ModelRows &rows, const ModelFileSeed &seed = {});
+
+// Makes the designed table with its fields as columns and no types, as a
+// load needs it to find the fields.
+void CreateColumnOnlyTable(platform::Query &query, const DesignedColumns &table);

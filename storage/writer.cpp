@@ -6,6 +6,7 @@
 #include "storage/schema.h"
 
 #include <map>
+#include <tuple>
 #include <variant>
 
 namespace {
@@ -26,19 +27,47 @@ const TableColumns archColumns{QStringLiteral("Arches"),
         QStringLiteral("FirstShiftY"), QStringLiteral("SecondShiftX"), QStringLiteral("SecondShiftY")}};
 const TableColumns relationColumns{QStringLiteral("Relations"), {QStringLiteral("FirstField"), QStringLiteral("SecondField")}};
 
-std::vector<QVariant> valuesOf(const ObjectRow &o)
+// A row's values in the order of its table's columns.
+auto fieldsOf(const ObjectRow &o)
 {
-    return {o.ID, o.UpperName, o.LowerName, o.TableName, o.X, o.Y, o.Width, o.Length, o.SwitchNum};
+    return std::tie(o.ID, o.UpperName, o.LowerName, o.TableName, o.X, o.Y, o.Width, o.Length, o.SwitchNum);
 }
 
-std::vector<QVariant> valuesOf(const ArchRow &a)
+auto fieldsOf(const ArchRow &a)
 {
-    return {a.FirstObj_ID, a.SecondObj_ID, a.FirstShiftX, a.FirstShiftY, a.SecondShiftX, a.SecondShiftY};
+    return std::tie(a.FirstObj_ID, a.SecondObj_ID, a.FirstShiftX, a.FirstShiftY, a.SecondShiftX, a.SecondShiftY);
 }
 
-std::vector<QVariant> valuesOf(const RelationRow &r)
+auto fieldsOf(const RelationRow &r)
 {
-    return {r.FirstField, r.SecondField};
+    return std::tie(r.FirstField, r.SecondField);
+}
+
+std::vector<QVariant> valuesOf(const auto &row)
+{
+    return std::apply([](const auto &...value) { return std::vector<QVariant>{QVariant(value)...}; }, fieldsOf(row));
+}
+
+void bindValue(platform::TableInsert &insert, int column, const QString &value)
+{
+    insert.setText(column, value);
+}
+
+void bindValue(platform::TableInsert &insert, int column, int value)
+{
+    insert.setInteger(column, value);
+}
+
+// The row's values bound by position, without a QVariant each, and inserted.
+void insertRow(platform::TableInsert &insert, const auto &row)
+{
+    std::apply(
+        [&insert](const auto &...value) {
+            int column = 0;
+            (bindValue(insert, column++, value), ...);
+        },
+        fieldsOf(row));
+    insert.exec();
 }
 
 const TableColumns &columnsOf(const ObjectRow &) { return objectColumns; }
@@ -83,31 +112,12 @@ void ModelWriter::writeOneByOne(const ModelRows &rows)
     platform::TableInsert arches(m_connection, archColumns.table, archColumns.columns);
     platform::TableInsert relations(m_connection, relationColumns.table, relationColumns.columns);
     for (const ModelRows::Row &row : rows.rows) {
-        if (const auto *o = std::get_if<ObjectRow>(&row)) {
-            objects.setText(0, o->ID);
-            objects.setText(1, o->UpperName);
-            objects.setText(2, o->LowerName);
-            objects.setText(3, o->TableName);
-            objects.setInteger(4, o->X);
-            objects.setInteger(5, o->Y);
-            objects.setInteger(6, o->Width);
-            objects.setInteger(7, o->Length);
-            objects.setInteger(8, o->SwitchNum);
-            objects.exec();
-        } else if (const auto *a = std::get_if<ArchRow>(&row)) {
-            arches.setText(0, a->FirstObj_ID);
-            arches.setText(1, a->SecondObj_ID);
-            arches.setInteger(2, a->FirstShiftX);
-            arches.setInteger(3, a->FirstShiftY);
-            arches.setInteger(4, a->SecondShiftX);
-            arches.setInteger(5, a->SecondShiftY);
-            arches.exec();
-        } else {
-            const auto &r = std::get<RelationRow>(row);
-            relations.setText(0, r.FirstField);
-            relations.setText(1, r.SecondField);
-            relations.exec();
-        }
+        if (const auto *o = std::get_if<ObjectRow>(&row))
+            insertRow(objects, *o);
+        else if (const auto *a = std::get_if<ArchRow>(&row))
+            insertRow(arches, *a);
+        else
+            insertRow(relations, std::get<RelationRow>(row));
     }
 }
 

@@ -50,6 +50,13 @@ QString kindLetter(ElementKind kind)
     return kind == Process ? QStringLiteral("P") : kind == Object ? QStringLiteral("O") : QStringLiteral("S");
 }
 
+// The document as a file, as another tool leaves it.
+bool written(const QString &path, const QByteArray &data)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(data) == data.size();
+}
+
 // Every level depth-first: its elements in slot order with kind, ID, names,
 // box and switch, then its arches by their ends' IDs with the shifts.
 void describe(const list &level, QStringList &out)
@@ -228,10 +235,7 @@ void TestBpmnForeign::foreignFiles()
     // And it is a model a save takes and a load gives back.
     QTemporaryDir dir;
     const QString bpmn = dir.filePath(QStringLiteral("f.bpmn")), db = dir.filePath(QStringLiteral("f.db"));
-    QFile out(bpmn);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(document(file));
-    out.close();
+    QVERIFY(written(bpmn, document(file)));
     ImportBpmnFile(bpmn, db);
     QStringList loaded;
     describe(*OpenModel(db).model.RootLevel, loaded);
@@ -281,10 +285,7 @@ void TestBpmnForeign::overCapacity()
     QFETCH(QString, message);
     QTemporaryDir dir;
     const QString bpmn = dir.filePath(QStringLiteral("f.bpmn")), db = dir.filePath(QStringLiteral("f.db"));
-    QFile out(bpmn);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(document(file));
-    out.close();
+    QVERIFY(written(bpmn, document(file)));
     const QString error = ErrorOf([&] { ImportBpmnFile(bpmn, db); });
     QVERIFY2(error.startsWith(QStringLiteral("The BPMN file %1 was not imported: ").arg(bpmn)), qPrintable(error));
     QVERIFY2(error.contains(message), qPrintable(error));

@@ -67,6 +67,7 @@ private:
     QTemporaryDir m_dir;
     int m_n = 0;
     QString path(const QString &suffix) { return m_dir.filePath(QStringLiteral("f%1%2").arg(++m_n).arg(suffix)); }
+    void comesBackTheSame(const QString &source, OpenMode mode);
 };
 
 void TestBpmnRoundTrip::sameRows_data()
@@ -85,23 +86,12 @@ void TestBpmnRoundTrip::sameRows_data()
     QTest::newRow("a full level") << QString(QStringLiteral("P ").repeated(MaxElements)) << QStringList{};
 }
 
-// Load, export, import into a new file: the rows of a save of the loaded
-// model, and a load of the new file gives the same model.
+// Each shape of model through a BPMN file and back.
 void TestBpmnRoundTrip::sameRows()
 {
     QFETCH(QString, model);
     QFETCH(QStringList, tables);
-    const QString source = SavedModelFile(path(QStringLiteral(".db")), model, tables);
-    const OpenedModel loaded = OpenModel(source);
-    const QString canonical = path(QStringLiteral(".db"));
-    WriteModelFile(canonical, CollectModelRows(*loaded.model.RootLevel));
-
-    const QString bpmn = path(QStringLiteral(".bpmn"));
-    ExportBpmnFile(*loaded.model.RootLevel, bpmn);
-    const QString imported = path(QStringLiteral(".db"));
-    QCOMPARE(ImportBpmnFile(bpmn, imported), QString());
-    QCOMPARE(ModelRowsOf(imported), ModelRowsOf(canonical));
-    QCOMPARE(LoadedText(imported), LoadedText(source));
+    comesBackTheSame(SavedModelFile(path(QStringLiteral(".db")), model, tables), OpenMode::ReadWrite);
 }
 
 // The sample and a generated model of three levels, through the files the
@@ -119,15 +109,9 @@ void TestBpmnRoundTrip::sampleThroughFiles()
         SaveModel(generated, *root);
     }
     for (const QString &source : {QStringLiteral(SAMPLE_DB), generated}) {
-        const OpenedModel loaded = OpenModel(source, OpenMode::ReadOnly);
-        const QString canonical = path(QStringLiteral(".db"));
-        WriteModelFile(canonical, CollectModelRows(*loaded.model.RootLevel));
-        const QString bpmn = path(QStringLiteral(".bpmn"));
-        ExportBpmnFile(*loaded.model.RootLevel, bpmn);
-        const QString imported = path(QStringLiteral(".db"));
-        QCOMPARE(ImportBpmnFile(bpmn, imported), QString());
-        QCOMPARE(ModelRowsOf(imported), ModelRowsOf(canonical));
-        QCOMPARE(LoadedText(imported), LoadedText(source));
+        comesBackTheSame(source, OpenMode::ReadOnly);
+        if (QTest::currentTestFailed())
+            return;
     }
     // The sample's file is a save of its loaded model: the rows are its own.
     const QString bpmn = path(QStringLiteral(".bpmn"));
@@ -135,6 +119,21 @@ void TestBpmnRoundTrip::sampleThroughFiles()
     const QString imported = path(QStringLiteral(".db"));
     ImportBpmnFile(bpmn, imported);
     QCOMPARE(ModelRowsOf(imported), ModelRowsOf(QStringLiteral(SAMPLE_DB)));
+}
+
+// Load, export, import into a new file: the rows of a save of the loaded
+// model, and a load of the new file gives the same model.
+void TestBpmnRoundTrip::comesBackTheSame(const QString &source, OpenMode mode)
+{
+    const OpenedModel loaded = OpenModel(source, mode);
+    const QString canonical = path(QStringLiteral(".db"));
+    WriteModelFile(canonical, CollectModelRows(*loaded.model.RootLevel));
+    const QString bpmn = path(QStringLiteral(".bpmn"));
+    ExportBpmnFile(*loaded.model.RootLevel, bpmn);
+    const QString imported = path(QStringLiteral(".db"));
+    QCOMPARE(ImportBpmnFile(bpmn, imported), QString());
+    QCOMPARE(ModelRowsOf(imported), ModelRowsOf(canonical));
+    QCOMPARE(LoadedText(imported), LoadedText(source));
 }
 
 void TestBpmnRoundTrip::exportShowsTheModel()

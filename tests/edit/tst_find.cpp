@@ -1,5 +1,7 @@
 #include "undofixture.h"
 
+#include "../common/shownmainwindow.h"
+
 #include "app/findwindow.h"
 #include "app/forms.h"
 #include "edit/modelsearch.h"
@@ -40,11 +42,7 @@ class TestFind : public QObject
 private slots:
     void init()
     {
-        f.setUp();
-        Form1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
-        f.loadModel(Model);
-        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        SetUpModelShown(f, Model);
     }
     void cleanup() { f.tearDown(); }
 

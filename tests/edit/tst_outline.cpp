@@ -1,5 +1,7 @@
 #include "undofixture.h"
 
+#include "../common/shownmainwindow.h"
+
 #include "app/forms.h"
 #include "app/outlinewindow.h"
 #include "model/levelcaption.h"
@@ -60,11 +62,7 @@ class TestOutline : public QObject
 private slots:
     void init()
     {
-        f.setUp();
-        Form1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
-        f.loadModel(Model);
-        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        SetUpModelShown(f, Model);
     }
     void cleanup() { f.tearDown(); }
 

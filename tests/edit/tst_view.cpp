@@ -1,5 +1,7 @@
 #include "editfixture.h"
 
+#include "../common/shownmainwindow.h"
+
 #include "app/forms.h"
 #include "platform/canvasscrollbars.h"
 
@@ -25,9 +27,7 @@ class TestView : public QObject
 private slots:
     void init()
     {
-        f.setUp();
-        Form1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QVERIFY(SetUpWindowShown(f));
     }
     void cleanup() { f.tearDown(); }
 

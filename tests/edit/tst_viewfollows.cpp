@@ -1,5 +1,7 @@
 #include "editfixture.h"
 
+#include "../common/shownmainwindow.h"
+
 #include "app/forms.h"
 #include "platform/canvasview.h"
 
@@ -31,9 +33,7 @@ class TestViewFollows : public QObject
 private slots:
     void init()
     {
-        f.setUp();
-        Form1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QVERIFY(SetUpWindowShown(f));
         QVERIFY(QTest::qWaitForWindowActive(Form1));
     }
     void cleanup() { f.tearDown(); }

@@ -1,5 +1,6 @@
 #include "privateserver.h"
 
+#include "../common/streamedrows.h"
 #include "../storage/modeltext.h"
 #include "../storage/storagefixture.h"
 
@@ -264,24 +265,7 @@ private slots:
         platform::Connection c;
         c.setConnectionString(platform::Connection::connectionStringFor(url));
         c.Open();
-        platform::Query q(c);
-        q.SQL = QStringList{QStringLiteral("select v, w from t")};
-        std::vector<platform::Query::Row> streamed;
-        q.Stream([&](const platform::Query::Row &row) { streamed.push_back(row); });
-
-        QSqlQuery qt(QSqlDatabase::database(c.sqlName(), false));
-        qt.setForwardOnly(true);
-        QVERIFY(qt.exec(QStringLiteral("select v, w from t")));
-        QVERIFY(qt.next());
-        QCOMPARE(streamed.size(), size_t(1));
-        QCOMPARE(q.FieldCount(), 2);
-        for (int i = 0; i < 2; ++i) {
-            const QVariant &ours = streamed[0][size_t(i)];
-            const QVariant theirs = qt.value(i);
-            QCOMPARE(ours.metaType(), theirs.metaType());
-            QCOMPARE(ours.isNull(), theirs.isNull());
-            QCOMPARE(ours, theirs);
-        }
+        CompareStreamedWithQt(c, QStringLiteral("select v, w from t"), 2);
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "storagefixture.h"
 
+#include "../common/streamedrows.h"
+
 #include "platform/database.h"
 #include "platform/error.h"
 
@@ -45,25 +47,7 @@ private slots:
         platform::Connection c;
         c.setConnectionString(platform::Connection::connectionStringFor(path));
         c.Open();
-
-        platform::Query q(c);
-        q.SQL = QStringList{QStringLiteral("select V, W from T")};
-        std::vector<platform::Query::Row> streamed;
-        q.Stream([&](const platform::Query::Row &row) { streamed.push_back(row); });
-
-        QSqlQuery qt(QSqlDatabase::database(c.sqlName(), false));
-        qt.setForwardOnly(true);
-        QVERIFY(qt.exec(QStringLiteral("select V, W from T")));
-        QVERIFY(qt.next());
-        QCOMPARE(streamed.size(), size_t(1));
-        QCOMPARE(q.FieldCount(), 2);
-        for (int i = 0; i < 2; ++i) {
-            const QVariant &ours = streamed[0][size_t(i)];
-            const QVariant theirs = qt.value(i);
-            QCOMPARE(ours.metaType(), theirs.metaType());
-            QCOMPARE(ours.isNull(), theirs.isNull());
-            QCOMPARE(ours, theirs);
-        }
+        CompareStreamedWithQt(c, QStringLiteral("select V, W from T"), 2);
     }
 
     void storesWhatAStatementStores_data()
