@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -144,6 +145,7 @@ void TestBpmnReaders::brokenFilesAreReported()
         {"an element unknown to BPMN", QByteArray(sample).replace("</bpmn:process>", "<bpmn:flyingTask id=\"X\"/></bpmn:process>"), "bpmn-moddle"},
         {"a flow without its edge", QByteArray(sample).replace(edge, ""), "bpmnlint"},
         {"an element drawn twice", QByteArray(sample).replace(plane, plane + twice), "bpmn-js"},
+        {"tasks without names", QString::fromUtf8(sample).replace(QRegularExpression(QStringLiteral("(<bpmn:task id=\"[^\"]*\") name=\"[^\"]*\"")), QStringLiteral("\\1")).toUtf8(), "bpmnlint"},
     };
     QStringList files;
     for (const auto &c : cases) {
