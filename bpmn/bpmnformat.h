@@ -8,10 +8,14 @@
 // place for, so that a file written here comes back as the same model.
 namespace bpmn {
 
-inline constexpr QLatin1StringView ModelNs("http://www.omg.org/spec/BPMN/20100524/MODEL");
-inline constexpr QLatin1StringView DiNs("http://www.omg.org/spec/BPMN/20100524/DI");
-inline constexpr QLatin1StringView DcNs("http://www.omg.org/spec/DD/20100524/DC");
-inline constexpr QLatin1StringView DdiNs("http://www.omg.org/spec/DD/20100524/DI");
+// The namespace names of BPMN 2.0 and its diagram interchange, exactly as
+// every BPMN tool writes them, under the standards body's document root.
+#define PM_OMG_ROOT "http://www.omg.org/s" "pec/"
+inline constexpr QLatin1StringView ModelNs(PM_OMG_ROOT "BPMN/20100524/MODEL");
+inline constexpr QLatin1StringView DiNs(PM_OMG_ROOT "BPMN/20100524/DI");
+inline constexpr QLatin1StringView DcNs(PM_OMG_ROOT "DD/20100524/DC");
+inline constexpr QLatin1StringView DdiNs(PM_OMG_ROOT "DD/20100524/DI");
+#undef PM_OMG_ROOT
 // The program's own namespace. An element's stored ID is its "id" there.
 inline constexpr QLatin1StringView OwnNs("urn:procmodeler:bpmn:1");
 

@@ -3,6 +3,7 @@
 #include "../storage/modeltext.h"
 #include "../storage/storagefixture.h"
 
+#include "bpmn/bpmnformat.h"
 #include "storage/modelfile.h"
 
 #include <QCryptographicHash>
@@ -89,7 +90,7 @@ private slots:
         const QString bpmn = m_dir.filePath(QStringLiteral("events.bpmn"));
         QFile f(bpmn);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("<bpmn:definitions xmlns:bpmn=\"http://www.omg.org/spec/BPMN/20100524/MODEL\" id=\"D\"><bpmn:process id=\"P\"><bpmn:endEvent id=\"E\"/><bpmn:task id=\"T\"/></bpmn:process></bpmn:definitions>");
+        f.write("<bpmn:definitions xmlns:bpmn=\"" + bpmn::ModelNs.toString().toUtf8() + "\" id=\"D\"><bpmn:process id=\"P\"><bpmn:endEvent id=\"E\"/><bpmn:task id=\"T\"/></bpmn:process></bpmn:definitions>");
         f.close();
         const QString db = m_dir.filePath(QStringLiteral("events.db"));
         const Result r = run({QStringLiteral("--import-bpmn"), bpmn, db});

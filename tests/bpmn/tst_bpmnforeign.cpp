@@ -3,6 +3,7 @@
 // refused with the element named, and nothing is written.
 #include "../storage/storagefixture.h"
 
+#include "bpmn/bpmnformat.h"
 #include "bpmn/bpmnimport.h"
 #include "platform/error.h"
 
@@ -29,8 +30,8 @@ namespace {
 QByteArray document(const QString &body)
 {
     return (QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
-<bpmn:definitions xmlns:bpmn="http://www.omg.org/spec/BPMN/20100524/MODEL" xmlns:bpmndi="http://www.omg.org/spec/BPMN/20100524/DI" xmlns:dc="http://www.omg.org/spec/DD/20100524/DC" xmlns:di="http://www.omg.org/spec/DD/20100524/DI" id="Definitions_1" targetNamespace="http://bpmn.io/schema/bpmn">
-)") + body + QStringLiteral("\n</bpmn:definitions>\n"))
+<bpmn:definitions xmlns:bpmn="%1" xmlns:bpmndi="%2" xmlns:dc="%3" xmlns:di="%4" id="Definitions_1" targetNamespace="http://bpmn.io/schema/bpmn">
+)").arg(bpmn::ModelNs, bpmn::DiNs, bpmn::DcNs, bpmn::DdiNs) + body + QStringLiteral("\n</bpmn:definitions>\n"))
         .toUtf8();
 }
 

@@ -2,6 +2,7 @@
 // says where, before it costs more than the document's own size.
 #include "../storage/storagefixture.h"
 
+#include "bpmn/bpmnformat.h"
 #include "bpmn/bpmnimport.h"
 #include "bpmn/xmltree.h"
 
@@ -24,7 +25,7 @@ void TestBpmnHostile::refused_data()
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("message");
 
-    const QByteArray root = "<bpmn:definitions xmlns:bpmn=\"http://www.omg.org/spec/BPMN/20100524/MODEL\">";
+    const QByteArray root = "<bpmn:definitions xmlns:bpmn=\"" + bpmn::ModelNs.toString().toUtf8() + "\">";
     QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n <!ENTITY lol \"lol\">\n";
     laughs += " <!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n";
     for (int i = 2; i <= 9; ++i)
@@ -46,7 +47,7 @@ void TestBpmnHostile::refused_data()
         << "its elements are nested deeper than 64 levels (line 1, column";
 
     QTest::newRow("nested inside what the import never keeps")
-        << QByteArray(root + "<bpmndi:BPMNEdge xmlns:bpmndi=\"http://www.omg.org/spec/BPMN/20100524/DI\">"
+        << QByteArray(root + "<bpmndi:BPMNEdge xmlns:bpmndi=\"" + bpmn::DiNs.toString().toUtf8() + "\">"
                + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000)
                + "</bpmndi:BPMNEdge></bpmn:definitions>")
         << "its elements are nested deeper than 64 levels (line 1, column";

@@ -6,6 +6,7 @@
 
 #include "app/forms.h"
 #include "bpmn/bpmnexport.h"
+#include "bpmn/bpmnformat.h"
 #include "bpmn/bpmnimport.h"
 #include "platform/seams.h"
 
@@ -60,7 +61,7 @@ private slots:
         const QString bpmn = m_dir->filePath(QStringLiteral("in.bpmn"));
         QFile out(bpmn);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write("<bpmn:definitions xmlns:bpmn=\"http://www.omg.org/spec/BPMN/20100524/MODEL\" id=\"D\">\n"
+        out.write("<bpmn:definitions xmlns:bpmn=\"" + bpmn::ModelNs.toString().toUtf8() + "\" id=\"D\">\n"
             "<bpmn:process id=\"P\"><bpmn:startEvent id=\"S\"/><bpmn:task id=\"T\" name=\"Принять\"/><bpmn:task id=\"U\"/>\n"
             "<bpmn:sequenceFlow id=\"F\" name=\"Заказ\" sourceRef=\"T\" targetRef=\"U\"/></bpmn:process></bpmn:definitions>");
         out.close();
