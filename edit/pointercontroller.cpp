@@ -281,15 +281,14 @@ bool PointerController::joinedAlready(const body &second, int secondShiftX) cons
     return false;
 }
 
-void PointerController::moveGroup(int x, int y)
+void PointerController::shiftElements(bool pickedOnly, int &lastX, int &lastY, int x, int y)
 {
-    InteractionState &s = m_context.pointer;
     m_context.drawLevel(Erase);
     for (ElementSlot &slot : m_context.level().ElementSlots)
-        if (slot.Used && slot.Element->Selected)
-            MoveBy(*slot.Element, x - s.GroupLastX, y - s.GroupLastY);
-    s.GroupLastX = x;
-    s.GroupLastY = y;
+        if (slot.Used && (!pickedOnly || slot.Element->Selected))
+            MoveBy(*slot.Element, x - lastX, y - lastY);
+    lastX = x;
+    lastY = y;
     m_context.drawLevel(Normal);
 }
 
@@ -315,7 +314,7 @@ void PointerController::move(int x, int y)
 {
     InteractionState &s = m_context.pointer;
     if (s.GroupDragging)
-        moveGroup(x, y);
+        shiftElements(true, s.GroupLastX, s.GroupLastY, x, y);
     if (s.Banding)
         m_context.window.showBand(QRect(QPoint(s.BandStartX, s.BandStartY), QPoint(x, y)).normalized());
     if (s.Dragging) {
@@ -331,15 +330,8 @@ void PointerController::move(int x, int y)
         s.ResizeLastY = y;
         m_context.drawLevel(Normal);
     }
-    if (s.Panning) {
-        m_context.drawLevel(Erase);
-        for (ElementSlot &slot : m_context.level().ElementSlots)
-            if (slot.Used)
-                MoveBy(*slot.Element, x - s.PanLastX, y - s.PanLastY);
-        s.PanLastX = x;
-        s.PanLastY = y;
-        m_context.drawLevel(Normal);
-    }
+    if (s.Panning)
+        shiftElements(false, s.PanLastX, s.PanLastY, x, y);
 }
 
 void PointerController::release(int x, int y)

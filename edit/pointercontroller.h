@@ -36,7 +36,9 @@ private:
     // The arch slot whose line passes nearest the point, within reach.
     std::optional<int> archAt(int x, int y) const;
     void toggle(int i);
-    void moveGroup(int x, int y);
+    // Moves the picked elements, or all of them, by the pointer's step since
+    // the last one.
+    void shiftElements(bool pickedOnly, int &lastX, int &lastY, int x, int y);
     void finishBand(int x, int y);
     void startDrag(const body &e, int x, int y);
     void startResize(int i, int corner, int x, int y);
