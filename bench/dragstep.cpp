@@ -2,6 +2,7 @@
 
 #include "draw/draw.h"
 #include "draw/geometry.h"
+#include "draw/levelrepaint.h"
 #include "draw/surface.h"
 #include "platform/canvas.h"
 #include "platform/canvasview.h"
@@ -33,9 +34,23 @@ public:
 
 } // namespace
 
-// One drag step on a full level: erase the level, move one element, paint
-// the level, as every pointer move of a drag does; then the view shows the
-// part of the canvas in the window's described size, at 100 % and 200 %.
+// The part of the view over the canvas rectangle painted again, as the
+// window does when the canvas reports it changed.
+void showChange(platform::CanvasView &view, const QRect &changed, QImage &shown)
+{
+    if (changed.isEmpty())
+        return;
+    const QRect part = QRect(view.viewPoint(changed.topLeft()), view.viewPoint(changed.bottomRight() + QPoint(1, 1)))
+                           .adjusted(-1, -1, 1, 1)
+                           .intersected(shown.rect());
+    if (!part.isEmpty())
+        view.render(&shown, part.topLeft(), QRegion(part));
+}
+
+// One drag step on a full level, as every pointer move of a drag makes it:
+// either the figures that touch the change painted again, clipped to it, or
+// the whole level erased and painted again; then the view shows what changed
+// in the window's described size, at 100 % and 200 %, and reduced.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -51,34 +66,44 @@ int main(int argc, char **argv)
     view.resize(778, 475);
     QImage shown(view.size(), QImage::Format_RGB32);
 
-    const auto measure = [&](int zoom) {
+    const auto measure = [&](int zoom, bool whole) {
         view.setZoom(zoom);
         // Scrolled to the dragged element, as a user who zoomed in to it.
         view.setOffset(view.viewPoint(QPoint(100, 100)) + view.offset() - QPoint(50, 50));
+        view.render(&shown);
         const int steps = 300;
         std::vector<double> ms;
         ms.reserve(steps);
         for (int i = 0; i < steps; ++i) {
             const auto start = std::chrono::steady_clock::now();
-            DrawLevel(canvas, *level, Erase);
-            MoveTo(dragged, 100 + i % 400, 100 + (i * 3) % 400);
-            DrawLevel(canvas, *level, Normal);
-            canvas.takeDirty();
-            view.render(&shown);
+            const QPoint to(100 + i % 400, 100 + (i * 3) % 400);
+            if (whole) {
+                DrawLevel(canvas, *level, Erase);
+                MoveTo(dragged, to.x(), to.y());
+                DrawLevel(canvas, *level, Normal);
+            } else {
+                LevelRepaint repaint(canvas, *level);
+                MoveTo(dragged, to.x(), to.y());
+                repaint.finish();
+            }
+            showChange(view, canvas.takeDirty(), shown);
             const auto end = std::chrono::steady_clock::now();
             ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         }
         std::sort(ms.begin(), ms.end());
-        std::printf("at %d %%: drag step min: %.2f ms, max: %.2f ms\n", zoom, ms.front(), ms.back());
+        std::printf("%s at %d %%: drag step min: %.2f ms, median: %.2f ms, max: %.2f ms\n",
+                    whole ? "whole level" : "what changed", zoom, ms.front(), ms[ms.size() / 2], ms.back());
         return ms[ms.size() / 2];
     };
-    // Reduced, every shown pixel is an average of the canvas pixels it
-    // covers: the whole canvas at 33 %.
-    const double third = measure(33);
-    const double quarter = measure(25);
+    // Reduced, every shown pixel is an average of the canvas pixels it covers.
+    const double third = measure(33, false);
+    const double quarter = measure(25, false);
     std::printf("drag step median at 33 %%: %.2f ms, at 25 %%: %.2f ms\n", third, quarter);
-    const double full = measure(100);
-    const double enlarged = measure(200);
-    std::printf("drag step median: %.2f ms, at 200 %%: %.2f ms\n", full, enlarged);
+    const double wholeLevel = measure(100, true);
+    measure(200, true);
+    const double full = measure(100, false);
+    const double enlarged = measure(200, false);
+    std::printf("drag step median: %.2f ms, at 200 %%: %.2f ms, whole-level repaint: %.2f ms\n", full, enlarged,
+                wholeLevel);
     return 0;
 }

@@ -10,6 +10,9 @@ namespace draw {
 class Surface;
 }
 
+struct ElementLook;
+struct ArchLook;
+
 // Painters of the diagram. They paint only through the canvas, so that a
 // figure painted in Erase removes exactly what Normal or Highlight painted.
 // Each takes any draw::Surface (a test records the calls); those called on
@@ -26,8 +29,12 @@ void DrawElement(draw::Surface &surface, const body &element, DrawMode mode);
 // The same, drawn as selected or not whatever the element says.
 void DrawElement(draw::Surface &surface, const body &element, DrawMode mode, bool selected);
 
+// An element as a look of it shows it.
+void DrawElement(draw::Surface &surface, const ElementLook &look, DrawMode mode);
+
 // One arch: its line and its end marker. Callers pass Erase or Normal.
 void DrawArch(draw::Surface &surface, const Arch &arch, DrawMode mode);
+void DrawArch(draw::Surface &surface, const ArchLook &arch, DrawMode mode);
 
 // Every in-use element of the level in slot order, then every in-use arch.
 void DrawLevel(platform::Canvas &canvas, const list &level, DrawMode mode);

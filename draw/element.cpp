@@ -1,5 +1,6 @@
 #include "draw/draw.h"
 #include "draw/geometry.h"
+#include "draw/look.h"
 #include "draw/surface.h"
 
 #include "platform/canvas.h"
@@ -50,31 +51,27 @@ void roundedOutline(draw::Surface &surface, qint64 X, qint64 Y, qint64 L, qint64
     }
 }
 
-void switchMarks(draw::Surface &surface, const body &e)
+template<typename Element>
+void switchMarks(draw::Surface &surface, const Element &e)
 {
     const int inputs = e.SwitchNum <= 0 ? -e.SwitchNum : 1;
     const int outputs = e.SwitchNum > 0 ? e.SwitchNum : 1;
     const qint64 X = e.X, cx = X + e.Length / 2;
     for (int i = 0; i < inputs; ++i) {
-        const qint64 y = SwitchMarkY(e, i, inputs);
+        const qint64 y = Saturated(qint64(e.Y) + e.Width / 2 + SwitchMarkOffset(i, inputs));
         line(surface, cx - 2 * S, y, X - 2 * S, y);
         arc(surface, cx - 2 * S, y - S, cx, y + S, 0, 0, 0, 0);
     }
     for (int i = 0; i < outputs; ++i) {
-        const qint64 y = SwitchMarkY(e, i, outputs);
+        const qint64 y = Saturated(qint64(e.Y) + e.Width / 2 + SwitchMarkOffset(i, outputs));
         line(surface, cx + 2 * S, y, X + e.Length + 2 * S, y);
         arc(surface, cx, y - S, cx + 2 * S, y + S, 0, 0, 0, 0);
     }
 }
 
-} // namespace
-
-void DrawElement(draw::Surface &surface, const body &e, DrawMode mode)
-{
-    DrawElement(surface, e, mode, e.Selected != 0);
-}
-
-void DrawElement(draw::Surface &surface, const body &e, DrawMode mode, bool selected)
+// A body or its look: the same fields by the same names.
+template<typename Element>
+void paintElement(draw::Surface &surface, const Element &e, DrawMode mode, bool selected)
 {
     const qint64 X = e.X, Y = e.Y, L = e.Length, W = e.Width;
 
@@ -119,6 +116,28 @@ void DrawElement(draw::Surface &surface, const body &e, DrawMode mode, bool sele
         switchMarks(surface, e);
         break;
     }
+}
+
+} // namespace
+
+ElementLook LookOf(const body &e)
+{
+    return {e.Kind, e.X, e.Y, e.Length, e.Width, e.SwitchNum, e.Selected, e.ID, e.UpperName, e.LowerName};
+}
+
+void DrawElement(draw::Surface &surface, const body &e, DrawMode mode)
+{
+    paintElement(surface, e, mode, e.Selected != 0);
+}
+
+void DrawElement(draw::Surface &surface, const body &e, DrawMode mode, bool selected)
+{
+    paintElement(surface, e, mode, selected);
+}
+
+void DrawElement(draw::Surface &surface, const ElementLook &look, DrawMode mode)
+{
+    paintElement(surface, look, mode, look.Selected != 0);
 }
 
 void DrawElement(platform::Canvas &canvas, const body &element, DrawMode mode)

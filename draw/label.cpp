@@ -18,6 +18,8 @@ void DrawLabel(draw::Surface &surface, int x, int y, int w, int h, const QString
         const int k = int(line.count);
         const qint64 left = qint64(x) + w / 2 - 4 * qint64(k);
         const int top = Saturated(qint64(y) + h / 2 - 6 * qint64(lines) + 12 * j);
+        if (!surface.labelMayShow(Saturated(left), top, k))
+            continue;
         for (int t = 0; t < k; ++t) {
             cell[0] = text[line.start + t];
             surface.TextOut(Saturated(left + 8 * qint64(t)), top, cell);

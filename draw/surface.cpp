@@ -2,6 +2,9 @@
 
 #include "platform/canvas.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace draw {
 
 void Surface::Polyline(const QPoint *points, int count)
@@ -11,6 +14,20 @@ void Surface::Polyline(const QPoint *points, int count)
     MoveTo(points[0].x(), points[0].y());
     for (int i = 1; i < count; ++i)
         LineTo(points[i].x(), points[i].y());
+}
+
+bool Surface::labelMayShow(int, int, int) const
+{
+    return true;
+}
+
+bool CanvasSurface::labelMayShow(int x, int y, int count) const
+{
+    // A glyph reaches past its cell by at most the canvas's reach.
+    const int reach = m_canvas.glyphReach();
+    const auto clamp = [](qint64 v) { return int(std::clamp<qint64>(v, INT_MIN, INT_MAX)); };
+    return m_canvas.clipMeets(clamp(qint64(x) - reach), clamp(qint64(y) - reach),
+                              clamp(qint64(x) + 8 * qint64(count) - 1 + reach), clamp(qint64(y) + 11 + reach));
 }
 
 void CanvasSurface::setPenColor(QRgb c)

@@ -27,6 +27,9 @@ public:
     virtual void Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) = 0;
     virtual void Rectangle(int x1, int y1, int x2, int y2) = 0;
     virtual void TextOut(int x, int y, const QString &text) = 0;
+    // Whether count characters of a label, laid out on its 8 x 12 grid from
+    // (x, y), could change anything shown: a painter may skip them if not.
+    virtual bool labelMayShow(int x, int y, int count) const;
 };
 
 class CanvasSurface final : public Surface
@@ -42,6 +45,7 @@ public:
     void Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
     void Rectangle(int x1, int y1, int x2, int y2) override;
     void TextOut(int x, int y, const QString &text) override;
+    bool labelMayShow(int x, int y, int count) const override;
 
 private:
     platform::Canvas &m_canvas;

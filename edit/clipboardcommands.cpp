@@ -104,13 +104,13 @@ void ClipboardCommands::paste(std::optional<QPoint> at)
         return;
     }
     const QPoint shift = at ? *at - boxOf(*clip).topLeft() : QPoint(20, 20);
-    // A drag or a pick of an arch end in progress lets go: the pick moves to
-    // what was pasted.
-    m_context.pointer.letGo();
-    m_context.drawLevel(Erase);
     std::vector<int> taken;
-    m_context.history.record(level, ChangeKind::Paste, [&] { taken = place(*clip, shift); });
-    m_context.drawLevel(Normal);
+    m_context.change([&] {
+        // A drag or a pick of an arch end in progress lets go: the pick moves
+        // to what was pasted.
+        m_context.pointer.letGo();
+        m_context.history.record(level, ChangeKind::Paste, [&] { taken = place(*clip, shift); });
+    });
     m_context.window.showCanvasRect(BoxOf(level, taken));
 }
 

@@ -2,11 +2,32 @@
 
 #include "draw/draw.h"
 #include "draw/geometry.h"
+#include "draw/levelrepaint.h"
 #include "platform/canvas.h"
 
 void EditContext::drawLevel(DrawMode mode) const
 {
     DrawLevel(canvas, level(), mode);
+}
+
+void EditContext::change(const std::function<void()> &change) const
+{
+    LevelRepaint repaint(canvas, level());
+    if (const std::optional<int> red = highlightedSlot())
+        repaint.repaintSlot(*red);
+    change();
+    repaint.finish();
+}
+
+std::optional<int> EditContext::highlightedSlot() const
+{
+    if (!pointer.ArchPending || !pointer.ArchFirst)
+        return std::nullopt;
+    const list &shown = level();
+    for (int i = 0; i < MaxElements; ++i)
+        if (shown.ElementSlots[i].Used && shown.ElementSlots[i].Element.get() == pointer.ArchFirst)
+            return i;
+    return std::nullopt;
 }
 
 void EditContext::repaintLevel() const
@@ -27,24 +48,11 @@ body *EditContext::selectedElement() const
 void EditContext::select(const std::function<bool(int slot)> &selected) const
 {
     list &shown = level();
-    std::vector<int> changed;
-    for (int i = 0; i < MaxElements; ++i) {
-        ElementSlot &slot = shown.ElementSlots[i];
-        if (!slot.Used)
-            continue;
-        const int mark = selected(i) ? 1 : 0;
-        if (slot.Element->Selected != mark)
-            changed.push_back(i);
-        slot.Element->Selected = mark;
-    }
-    if (changed.empty())
-        return;
-    // Erasing an element takes with it the pixels of the elements and arches
-    // it crosses; painting the whole level back over them restores exactly
-    // those, since a selected element covers the same pixels as one that is not.
-    for (int i : changed)
-        DrawElement(canvas, *shown.ElementSlots[i].Element, Erase);
-    drawLevel(Normal);
+    change([&] {
+        for (int i = 0; i < MaxElements; ++i)
+            if (ElementSlot &slot = shown.ElementSlots[i]; slot.Used)
+                slot.Element->Selected = selected(i) ? 1 : 0;
+    });
 }
 
 std::vector<int> SelectedSlots(const list &level)

@@ -59,6 +59,12 @@ struct EditContext
     list &level() const { return *diagram.CurrentLevel; }
     // Paints the level shown in the given mode.
     void drawLevel(DrawMode mode) const;
+    // Makes a change to the level shown and shows it, painting again only
+    // what it changed.
+    void change(const std::function<void()> &change) const;
+    // The first end of an arch picked on the level shown, which is drawn in
+    // red until the level is painted again; empty when there is none.
+    std::optional<int> highlightedSlot() const;
     // Paints the level shown on a canvas made all white first, as if it
     // were painted for the first time.
     void repaintLevel() const;

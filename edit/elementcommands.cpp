@@ -55,14 +55,15 @@ void ElementCommands::create(ElementKind kind, int switchNum)
         m_context.window.tellUser(levelFullText());
         return;
     }
-    m_context.history.record(level, ChangeKind::Create, [&] {
-        body &e = PlaceElement(level, *i, box.x, box.y, box.length, box.width, kind);
-        if (kind == Switch)
-            e.SwitchNum = switchNum; // a switch gets no ID
-        else
-            e.ID = NewElementID(level, *i);
+    m_context.change([&] {
+        m_context.history.record(level, ChangeKind::Create, [&] {
+            body &e = PlaceElement(level, *i, box.x, box.y, box.length, box.width, kind);
+            if (kind == Switch)
+                e.SwitchNum = switchNum; // a switch gets no ID
+            else
+                e.ID = NewElementID(level, *i);
+        });
     });
-    m_context.drawLevel(Normal);
     m_context.window.showCanvasRect(QRect(box.x, box.y, box.length, box.width));
 }
 
@@ -101,9 +102,7 @@ void ElementCommands::name(ElementSlot &slot, const std::function<void(body &)> 
     list *level = e ? LevelHolding(*m_context.diagram.RootLevel, slot) : nullptr;
     if (!level)
         return;
-    m_context.drawLevel(Erase);
-    m_context.history.record(*level, ChangeKind::Name, [&] { change(*e); });
-    m_context.drawLevel(Normal);
+    m_context.change([&] { m_context.history.record(*level, ChangeKind::Name, [&] { change(*e); }); });
 }
 
 void ElementCommands::deleteProcess()
@@ -212,20 +211,20 @@ void ElementCommands::removeElements(const std::vector<ElementSlot *> &going, Ch
     s.ResizeCorner = 0;
     s.Panning = 0;
     s.GroupDragging = 0;
-    m_context.drawLevel(Erase);
-    m_context.history.record(m_context.level(), kind, [&] {
-        for (ElementSlot *slot : going) {
-            const body *e = slot->Element.get();
-            for (Arch &a : m_context.level().ArchSlots)
-                if (a.Used && (a.First == e || a.Second == e))
-                    a.Used = 0;
-            forgetTable(*slot);
-            m_context.window.elementDeleted(*slot);
-            slot->Used = 0;
-            slot->Element.reset();
-        }
+    m_context.change([&] {
+        m_context.history.record(m_context.level(), kind, [&] {
+            for (ElementSlot *slot : going) {
+                const body *e = slot->Element.get();
+                for (Arch &a : m_context.level().ArchSlots)
+                    if (a.Used && (a.First == e || a.Second == e))
+                        a.Used = 0;
+                forgetTable(*slot);
+                m_context.window.elementDeleted(*slot);
+                slot->Used = 0;
+                slot->Element.reset();
+            }
+        });
     });
-    m_context.drawLevel(Normal);
 }
 
 void ElementCommands::deleteArch(int archSlot)
@@ -233,9 +232,8 @@ void ElementCommands::deleteArch(int archSlot)
     list &level = m_context.level();
     if (archSlot < 0 || archSlot >= MaxArches || !level.ArchSlots[archSlot].Used)
         return;
-    m_context.drawLevel(Erase);
-    m_context.history.record(level, ChangeKind::ArchDelete, [&] { level.ArchSlots[archSlot].Used = 0; });
-    m_context.drawLevel(Normal);
+    m_context.change(
+        [&] { m_context.history.record(level, ChangeKind::ArchDelete, [&] { level.ArchSlots[archSlot].Used = 0; }); });
 }
 
 void ElementCommands::selectAll()

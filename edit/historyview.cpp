@@ -4,11 +4,17 @@
 
 void HistoryView::restoring()
 {
+    m_repaint.emplace(m_context.canvas, m_context.level());
+    if (const std::optional<int> red = m_context.highlightedSlot())
+        m_repaint->repaintSlot(*red);
     m_context.pointer.letGo();
 }
 
 void HistoryView::removing(ElementSlot &slot)
 {
+    // The level shown goes with its process: a new level may take its place.
+    if (m_repaint && slot.Used && slot.Element->Child.get() == &m_repaint->level())
+        m_repaint.reset();
     m_context.window.elementDeleted(slot);
 }
 
@@ -20,5 +26,9 @@ void HistoryView::restored(list &level, ElementSlot *selected)
     m_context.diagram.CurrentLevel = &level;
     m_context.diagram.SelectedSlot = selected;
     m_context.window.setLevelCaption(LevelCaption(level));
-    m_context.repaintLevel();
+    if (m_repaint && &m_repaint->level() == &level)
+        m_repaint->finish();
+    else
+        m_context.repaintLevel();
+    m_repaint.reset();
 }

@@ -239,25 +239,27 @@ void PointerController::finishArch(body &second)
     const int secondShiftX = second.Kind == Switch ? -2 * Spacing : 0;
     const bool joined = allowed && joinedAlready(second, secondShiftX);
     bool full = false;
-    if (allowed && !joined) {
-        s.ArchSecond = &second;
-        if (const auto a = FirstFreeArch(m_context.level())) {
-            m_context.history.record(m_context.level(), ChangeKind::Arch, [&] {
-                Arch &arch = m_context.level().ArchSlots[*a];
-                arch.First = s.ArchFirst;
-                arch.Second = &second;
-                arch.FirstShiftX = s.PendingShiftX;
-                arch.FirstShiftY = s.PendingShiftY;
-                arch.SecondShiftX = secondShiftX;
-                arch.SecondShiftY = 0;
-                arch.Used = 1;
-            });
-        } else {
-            full = true;
+    // The red first end turns black as the change is shown.
+    m_context.change([&] {
+        if (allowed && !joined) {
+            s.ArchSecond = &second;
+            if (const auto a = FirstFreeArch(m_context.level())) {
+                m_context.history.record(m_context.level(), ChangeKind::Arch, [&] {
+                    Arch &arch = m_context.level().ArchSlots[*a];
+                    arch.First = s.ArchFirst;
+                    arch.Second = &second;
+                    arch.FirstShiftX = s.PendingShiftX;
+                    arch.FirstShiftY = s.PendingShiftY;
+                    arch.SecondShiftX = secondShiftX;
+                    arch.SecondShiftY = 0;
+                    arch.Used = 1;
+                });
+            } else {
+                full = true;
+            }
         }
-    }
-    s.ArchPending = 0;
-    m_context.drawLevel(Normal);
+        s.ArchPending = 0;
+    });
     if (full)
         m_context.window.tellUser(archesFullText());
     else if (joined)
@@ -283,13 +285,13 @@ bool PointerController::joinedAlready(const body &second, int secondShiftX) cons
 
 void PointerController::shiftElements(bool pickedOnly, int &lastX, int &lastY, int x, int y)
 {
-    m_context.drawLevel(Erase);
-    for (ElementSlot &slot : m_context.level().ElementSlots)
-        if (slot.Used && (!pickedOnly || slot.Element->Selected))
-            MoveBy(*slot.Element, x - lastX, y - lastY);
+    m_context.change([&] {
+        for (ElementSlot &slot : m_context.level().ElementSlots)
+            if (slot.Used && (!pickedOnly || slot.Element->Selected))
+                MoveBy(*slot.Element, x - lastX, y - lastY);
+    });
     lastX = x;
     lastY = y;
-    m_context.drawLevel(Normal);
 }
 
 void PointerController::finishBand(int x, int y)
@@ -317,18 +319,15 @@ void PointerController::move(int x, int y)
         shiftElements(true, s.GroupLastX, s.GroupLastY, x, y);
     if (s.Banding)
         m_context.window.showBand(QRect(QPoint(s.BandStartX, s.BandStartY), QPoint(x, y)).normalized());
-    if (s.Dragging) {
-        m_context.drawLevel(Erase);
-        MoveTo(*m_context.selectedElement(), x - s.DragOffsetX, y - s.DragOffsetY);
-        m_context.drawLevel(Normal);
-    }
+    if (s.Dragging)
+        m_context.change([&] { MoveTo(*m_context.selectedElement(), x - s.DragOffsetX, y - s.DragOffsetY); });
     if (s.ResizeCorner) {
-        m_context.drawLevel(Erase);
-        ResizeByCorner(*m_context.selectedElement(), x - s.ResizeLastX, y - s.ResizeLastY, s.ResizeCorner,
-                       s.ResizeCorner);
+        m_context.change([&] {
+            ResizeByCorner(*m_context.selectedElement(), x - s.ResizeLastX, y - s.ResizeLastY, s.ResizeCorner,
+                           s.ResizeCorner);
+        });
         s.ResizeLastX = x;
         s.ResizeLastY = y;
-        m_context.drawLevel(Normal);
     }
     if (s.Panning)
         shiftElements(false, s.PanLastX, s.PanLastY, x, y);

@@ -37,6 +37,8 @@ public:
 
     // The height of every character cell.
     int height() const { return m_height; }
+    // How far the glyphs rendered so far reach beyond an 8 x 12 cell.
+    int reach() const { return m_reach; }
 
     const Glyph &glyph(QChar ch)
     {
@@ -53,7 +55,7 @@ public:
     }
 
 private:
-    Glyph render(QChar ch) const
+    Glyph render(QChar ch)
     {
         Glyph g;
         g.advance = m_metrics.horizontalAdvance(ch);
@@ -86,6 +88,7 @@ private:
         g.area = cell | ink;
         if (g.area.isEmpty())
             return g;
+        m_reach = std::max({m_reach, -g.area.left(), -g.area.top(), g.area.right() - 7, g.area.bottom() - 11});
         g.inkBits.resize(size_t(g.area.width()) * g.area.height());
         g.keepBits.resize(g.inkBits.size());
         size_t i = 0;
@@ -104,6 +107,7 @@ private:
     QFont m_font;
     QFontMetrics m_metrics;
     int m_height;
+    int m_reach = 0;
     std::unordered_map<char16_t, Glyph> m_glyphs;
     std::array<const Glyph *, 0x500> m_common{};
 };
@@ -217,6 +221,57 @@ QRect Canvas::takeDirty()
     return std::exchange(m_dirty, QRect());
 }
 
+void Canvas::setClip(const std::vector<QRect> &rects)
+{
+    const QRect bitmap(0, 0, m_w, m_h);
+    m_clip.clear();
+    for (const QRect &r : rects) {
+        if (r.left() >= 0 && r.top() >= 0 && r.right() < m_w && r.bottom() < m_h)
+            m_clip.push_back(r);
+        else if (const QRect b = r & bitmap; !b.isEmpty())
+            m_clip.push_back(b);
+    }
+    m_clipping = true;
+}
+
+void Canvas::clearClip()
+{
+    m_clip.clear();
+    m_clipping = false;
+}
+
+QRect Canvas::textBounds(int x, int y, const QString &text) const
+{
+    QRect bounds;
+    qint64 at = x;
+    for (QChar ch : text) {
+        const Glyph &g = m_glyphs->glyph(ch);
+        if (!g.area.isEmpty()) {
+            // Clamped: only what may lie on the bitmap matters.
+            const auto clamp = [](qint64 v) { return int(std::clamp<qint64>(v, -(1 << 24), 1 << 24)); };
+            bounds |= QRect(QPoint(clamp(at + g.area.left()), clamp(qint64(y) + g.area.top())),
+                            QPoint(clamp(at + g.area.right()), clamp(qint64(y) + g.area.bottom())));
+        }
+        at += g.advance;
+    }
+    return bounds;
+}
+
+bool Canvas::clipMeets(int left, int top, int right, int bottom) const
+{
+    if (!m_clipping)
+        return true;
+    for (const QRect &b : m_clip)
+        if (left <= b.right() && right >= b.left() && top <= b.bottom() && bottom >= b.top())
+            return true;
+    return false;
+}
+
+int Canvas::glyphReach() const
+{
+    return m_glyphs->reach();
+}
+
 void Canvas::MoveTo(int x, int y)
 {
     m_penPos = QPoint(x, y);
@@ -224,17 +279,24 @@ void Canvas::MoveTo(int x, int y)
 
 void Canvas::line(int x0, int y0, int x1, int y1, QRgb c)
 {
-    // Both ends on one outer side of the bitmap: nothing of it is visible.
-    if ((x0 < 0 && x1 < 0) || (y0 < 0 && y1 < 0) || (x0 >= m_w && x1 >= m_w) || (y0 >= m_h && y1 >= m_h))
-        return;
     if (x0 == x1 && y0 == y1)
+        return;
+    eachBound(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1),
+              [&](const QRect &b) { lineIn(x0, y0, x1, y1, c, b); });
+}
+
+void Canvas::lineIn(int x0, int y0, int x1, int y1, QRgb c, const QRect &b)
+{
+    const int bl = b.left(), bt = b.top(), br = b.right(), bb = b.bottom();
+    // Both ends on one outer side of the bounds: nothing of it is visible.
+    if ((x0 < bl && x1 < bl) || (y0 < bt && y1 < bt) || (x0 > br && x1 > br) || (y0 > bb && y1 > bb))
         return;
     // Level and upright lines, most of a diagram, as plain runs: the same
     // pixels Bresenham gives them.
     if (y0 == y1) {
-        if (unsigned(y0) >= unsigned(m_h))
+        const int from = std::max(x0 < x1 ? x0 : x1 + 1, bl), to = std::min(x0 < x1 ? x1 - 1 : x0, br);
+        if (from > to)
             return;
-        const int from = std::max(x0 < x1 ? x0 : x1 + 1, 0), to = std::min(x0 < x1 ? x1 - 1 : x0, m_w - 1);
         markDirty(from, y0, to, y0);
         QRgb *row = m_bits + size_t(y0) * m_stride;
         for (int x = from; x <= to; ++x)
@@ -242,17 +304,17 @@ void Canvas::line(int x0, int y0, int x1, int y1, QRgb c)
         return;
     }
     if (x0 == x1) {
-        if (unsigned(x0) >= unsigned(m_w))
+        const int from = std::max(y0 < y1 ? y0 : y1 + 1, bt), to = std::min(y0 < y1 ? y1 - 1 : y0, bb);
+        if (from > to)
             return;
-        const int from = std::max(y0 < y1 ? y0 : y1 + 1, 0), to = std::min(y0 < y1 ? y1 - 1 : y0, m_h - 1);
         markDirty(x0, from, x0, to);
         for (int y = from; y <= to; ++y)
             m_bits[size_t(y) * m_stride + x0] = c;
         return;
     }
-    // Bresenham, the end pixel excluded, walked only where it is on the bitmap.
+    // Bresenham, the end pixel excluded, walked only within the bounds.
     // The error term depends on nothing but the steps taken along each axis,
-    // so the walk can start at the first step whose pixel lies on the bitmap
+    // so the walk can start at the first step whose pixel lies in the bounds
     // with the error term it would have had there, and stop after the last.
     // Along the major axis u, step t (0 <= t < major) paints the pixel whose
     // minor coordinate has moved floor((2 minor t + major) / (2 major)) times.
@@ -260,14 +322,14 @@ void Canvas::line(int x0, int y0, int x1, int y1, QRgb c)
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     const bool flat = dx >= dy;
     const qint64 major = flat ? dx : dy, minor = flat ? dy : dx;
-    // The steps t along an axis from p0 in direction s that stay within [0, size).
-    auto within = [](int p0, int s, int size, qint64 &lo, qint64 &hi) {
-        lo = s > 0 ? -qint64(p0) : qint64(p0) - (size - 1);
-        hi = s > 0 ? qint64(size - 1) - p0 : qint64(p0);
+    // The steps t along an axis from p0 in direction s that stay within [from, to].
+    auto within = [](int p0, int s, int from, int to, qint64 &lo, qint64 &hi) {
+        lo = s > 0 ? qint64(from) - p0 : qint64(p0) - to;
+        hi = s > 0 ? qint64(to) - p0 : qint64(p0) - from;
     };
     qint64 tlo, thi, mlo, mhi;
-    within(flat ? x0 : y0, flat ? sx : sy, flat ? m_w : m_h, tlo, thi);
-    within(flat ? y0 : x0, flat ? sy : sx, flat ? m_h : m_w, mlo, mhi);
+    within(flat ? x0 : y0, flat ? sx : sy, flat ? bl : bt, flat ? br : bb, tlo, thi);
+    within(flat ? y0 : x0, flat ? sy : sx, flat ? bt : bl, flat ? bb : br, mlo, mhi);
     // The first step whose minor coordinate has moved m times, kept within
     // [0, major]. The product reaches 2^65: 128-bit.
     auto firstStep = [&](qint64 m) {
@@ -326,11 +388,16 @@ void Canvas::Rectangle(int x1, int y1, int x2, int y2)
         return;
     --x2;
     --y2; // right and bottom edges are exclusive
-    const int cx1 = std::max(x1, 0), cx2 = std::min(x2, m_w - 1);
-    const int cy1 = std::max(y1, 0), cy2 = std::min(y2, m_h - 1);
+    eachBound(x1, y1, x2, y2, [&](const QRect &b) { rectangleIn(x1, y1, x2, y2, b); });
+}
+
+void Canvas::rectangleIn(int x1, int y1, int x2, int y2, const QRect &b)
+{
+    const int cx1 = std::max(x1, b.left()), cx2 = std::min(x2, b.right());
+    const int cy1 = std::max(y1, b.top()), cy2 = std::min(y2, b.bottom());
     if (cx1 > cx2 || cy1 > cy2)
         return;
-    markDirty(x1, y1, x2, y2);
+    markDirty(cx1, cy1, cx2, cy2);
     for (int y = cy1; y <= cy2; ++y) {
         QRgb *row = m_bits + size_t(y) * m_stride;
         const bool edgeRow = (y == y1 || y == y2);
@@ -371,12 +438,26 @@ void Canvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
     if (right < 0 || bottom < 0 || x1 >= m_w || y1 >= m_h)
         return;
 
-    markDirty(x1, y1, right, bottom);
     const auto &pixels = m_arcs->pixels({x1, y1, x2, y2, x3, y3, x4, y4},
                                         [&] { return rasterArc(x1, y1, right, bottom, x3, y3, x4, y4); });
     const QRgb c = m_pen;
-    for (uint32_t i : pixels)
-        m_bits[i] = c;
+    if (!m_clipping) {
+        markDirty(x1, y1, right, bottom);
+        for (uint32_t i : pixels)
+            m_bits[i] = c;
+        return;
+    }
+    // The pixels come in bitmap order: those on a bound's rows are one run.
+    const uint32_t stride = uint32_t(m_stride);
+    eachBound(x1, y1, right, bottom, [&](const QRect &b) {
+        markDirty(std::max(x1, b.left()), std::max(y1, b.top()), std::min(right, b.right()), std::min(bottom, b.bottom()));
+        auto it = std::lower_bound(pixels.begin(), pixels.end(), uint32_t(b.top()) * stride);
+        const auto end = std::lower_bound(it, pixels.end(), uint32_t(b.bottom() + 1) * stride);
+        const uint32_t left = uint32_t(b.left()), width = uint32_t(b.width());
+        for (; it != end; ++it)
+            if ((*it % stride) - left < width)
+                m_bits[*it] = c;
+    });
 }
 
 std::vector<uint32_t> Canvas::rasterArc(int x1, int y1, int right, int bottom, int x3, int y3, int x4, int y4) const
@@ -460,10 +541,24 @@ inline void store4(QRgb *p, Pixels4 v)
 
 void Canvas::paintGlyph(const Glyph &g, qint64 x, qint64 y)
 {
+    if (!m_clipping) {
+        paintGlyphIn(g, x, y, QRect(0, 0, m_w, m_h));
+        return;
+    }
+    // Beyond the int range the glyph lies off the bitmap.
+    const qint64 left = x + g.area.left(), top = y + g.area.top();
+    const qint64 right = x + g.area.right(), bottom = y + g.area.bottom();
+    if (right < 0 || bottom < 0 || left >= m_w || top >= m_h)
+        return;
+    eachBound(int(left), int(top), int(right), int(bottom), [&](const QRect &b) { paintGlyphIn(g, x, y, b); });
+}
+
+void Canvas::paintGlyphIn(const Glyph &g, qint64 x, qint64 y, const QRect &b)
+{
     // 64-bit until clipped: a text far off the bitmap may lie beyond the int range.
     const qint64 areaLeft = x + g.area.left(), areaTop = y + g.area.top();
-    const qint64 cutLeft = std::max<qint64>(areaLeft, 0), cutRight = std::min<qint64>(x + g.area.right(), m_w - 1);
-    const qint64 cutTop = std::max<qint64>(areaTop, 0), cutBottom = std::min<qint64>(y + g.area.bottom(), m_h - 1);
+    const qint64 cutLeft = std::max<qint64>(areaLeft, b.left()), cutRight = std::min<qint64>(x + g.area.right(), b.right());
+    const qint64 cutTop = std::max<qint64>(areaTop, b.top()), cutBottom = std::min<qint64>(y + g.area.bottom(), b.bottom());
     if (cutLeft > cutRight || cutTop > cutBottom)
         return;
     const int left = int(cutLeft), right = int(cutRight), top = int(cutTop), bottom = int(cutBottom);

@@ -70,6 +70,21 @@ public:
     // The part changed since the last call (empty when nothing changed).
     QRect takeDirty();
 
+    // Until clearClip(), the figures reach only the pixels inside these
+    // rectangles, which may overlap: a figure leaves there exactly what it
+    // leaves when painted whole, and nothing elsewhere. FloodFill ignores it.
+    void setClip(const std::vector<QRect> &rects);
+    void clearClip();
+    // Whether a figure within the box (inclusive corners) may change a pixel
+    // the clip lets through.
+    bool clipMeets(int left, int top, int right, int bottom) const;
+
+    // The box of the pixels TextOut(x, y, text) may write, empty for none.
+    QRect textBounds(int x, int y, const QString &text) const;
+    // How far any glyph written so far reached beyond the 8 x 12 cell the
+    // labels lay it out in, on any side.
+    int glyphReach() const;
+
 private:
     // Painting writes straight into the bitmap; a copy of image() handed out
     // earlier must keep what it saw, so take the pixels back first.
@@ -79,7 +94,24 @@ private:
             m_bits = reinterpret_cast<QRgb *>(m_image.bits());
     }
     void line(int x0, int y0, int x1, int y1, QRgb c);
+    // Figures within bounds b, inclusive and inside the bitmap.
+    void lineIn(int x0, int y0, int x1, int y1, QRgb c, const QRect &b);
+    void rectangleIn(int x1, int y1, int x2, int y2, const QRect &b);
     void paintGlyph(const Glyph &g, qint64 x, qint64 y);
+    void paintGlyphIn(const Glyph &g, qint64 x, qint64 y, const QRect &b);
+    // Calls paint with each bound the box (inclusive corners) may reach:
+    // the whole bitmap, or each clip rectangle it meets.
+    template<typename Paint>
+    void eachBound(int x1, int y1, int x2, int y2, Paint paint)
+    {
+        if (!m_clipping) {
+            paint(QRect(0, 0, m_w, m_h));
+            return;
+        }
+        for (const QRect &b : m_clip)
+            if (x1 <= b.right() && x2 >= b.left() && y1 <= b.bottom() && y2 >= b.top())
+                paint(b);
+    }
     // Bitmap indices of the arc's pixels; the box's right and bottom inclusive.
     std::vector<uint32_t> rasterArc(int x1, int y1, int right, int bottom, int x3, int y3, int x4, int y4) const;
     void markDirty(int x1, int y1, int x2, int y2);
@@ -95,6 +127,8 @@ private:
     std::unique_ptr<GlyphCache> m_glyphs;
     std::unique_ptr<ArcCache> m_arcs;
     QRect m_dirty;
+    std::vector<QRect> m_clip;
+    bool m_clipping = false;
 };
 
 // Makes the whole bitmap white as the windows clear their surfaces: a fill

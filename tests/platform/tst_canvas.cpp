@@ -115,6 +115,16 @@ void paintFigure(Canvas &c, QRgb pen, QRgb brush)
     c.TextOut(995, 300, QStringLiteral("cut"));
 }
 
+// Something under the figures that a clipped figure must leave alone.
+void paintBackground(Canvas &c)
+{
+    c.setPenColor(clBlue);
+    for (int i = 0; i < 1000; i += 7) {
+        c.MoveTo(i, 0);
+        c.LineTo(1000 - i, 999);
+    }
+}
+
 } // namespace
 
 class TestCanvas : public QObject
@@ -480,6 +490,56 @@ private slots:
         QVERIFY(dirty.contains(QPoint(999, 999)));
         QVERIFY(QRect(0, 0, 1000, 1000).contains(dirty));
         QVERIFY(c.takeDirty().isEmpty());
+    }
+
+    void clipLeavesTheFigureInsideAndNothingOutside_data()
+    {
+        QTest::addColumn<QList<QRect>>("clip");
+        QTest::addRow("nothing") << QList<QRect>{};
+        QTest::addRow("a corner of the triangle") << QList<QRect>{QRect(30, 5, 40, 20)};
+        QTest::addRow("overlapping pieces of the arc and the text")
+            << QList<QRect>{QRect(230, 90, 30, 30), QRect(250, 95, 40, 60), QRect(405, 402, 17, 9)};
+        QTest::addRow("strips along the long line")
+            << QList<QRect>{QRect(0, 530, 100, 10), QRect(90, 535, 60, 12), QRect(600, 560, 3, 3)};
+        QTest::addRow("beyond the bitmap") << QList<QRect>{QRect(-50, 880, 80, 200), QRect(980, 290, 100, 30)};
+        QTest::addRow("all of it") << QList<QRect>{QRect(0, 0, 1000, 1000)};
+    }
+
+    void clipLeavesTheFigureInsideAndNothingOutside()
+    {
+        QFETCH(QList<QRect>, clip);
+        Canvas under, whole, clipped;
+        for (Canvas *c : {&under, &whole, &clipped})
+            paintBackground(*c);
+        paintFigure(whole, clBlack, clRed);
+        clipped.setClip(std::vector<QRect>(clip.begin(), clip.end()));
+        paintFigure(clipped, clBlack, clRed);
+        clipped.clearClip();
+        int wrong = 0;
+        for (int y = 0; y < 1000; ++y)
+            for (int x = 0; x < 1000; ++x) {
+                const bool inside = std::any_of(clip.begin(), clip.end(), [&](QRect r) { return r.contains(x, y); });
+                const QRgb expected = inside ? whole.pixel(x, y) : under.pixel(x, y);
+                if (clipped.pixel(x, y) != expected && wrong++ == 0)
+                    qWarning("first wrong pixel at (%d, %d)", x, y);
+            }
+        QCOMPARE(wrong, 0);
+        // Cleared, the clip no longer holds a figure back.
+        paintFigure(clipped, clBlack, clRed);
+        QVERIFY(sameBits(clipped.image(), whole.image()));
+    }
+
+    void textBoundsHoldEveryPixelTheTextWrites()
+    {
+        Canvas c;
+        const QString text = QStringLiteral("Ǻṍ Ɋ̃ Й ʬ ᾯ Ab");
+        c.setBrushColor(clRed);
+        c.TextOut(300, 200, text);
+        const QRect bounds = c.textBounds(300, 200, text);
+        QVERIFY(bounds.contains(boundsOf(pixelsOf(c, clRed) + pixelsOf(c, clBlack))));
+        // The cell grid of the labels: 8 x 12 a character, and how far glyphs go past it.
+        QVERIFY(c.glyphReach() >= 0);
+        QVERIFY(bounds.left() >= 300 - c.glyphReach() && bounds.top() >= 200 - c.glyphReach());
     }
 
     void savesTheWholeBitmap()
