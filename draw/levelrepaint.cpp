@@ -288,16 +288,14 @@ void LevelRepaint::paintClipped(const Looks &now)
 void LevelRepaint::paintWhole(const Looks &now)
 {
     draw::CanvasSurface surface(m_canvas);
-    for (const auto &look : m_before.elements)
-        if (look)
-            DrawElement(surface, *look, Erase);
-    for (const auto &look : m_before.arches)
-        if (look)
-            DrawArch(surface, *look, Erase);
-    for (const auto &look : now.elements)
-        if (look)
-            DrawElement(surface, *look, Normal);
-    for (const auto &look : now.arches)
-        if (look)
-            DrawArch(surface, *look, Normal);
+    const auto paint = [&](const Looks &looks, DrawMode mode) {
+        for (const auto &look : looks.elements)
+            if (look)
+                DrawElement(surface, *look, mode);
+        for (const auto &look : looks.arches)
+            if (look)
+                DrawArch(surface, *look, mode);
+    };
+    paint(m_before, Erase);
+    paint(now, Normal);
 }

@@ -1,3 +1,4 @@
+#include "../common/imagedifference.h"
 #include "bench/fulllevel.h"
 #include "draw/draw.h"
 #include "draw/geometry.h"
@@ -72,22 +73,6 @@ void resize(body &e, int dx, int dy, int corner)
     ResizeByCorner(e, dx, dy, corner, corner);
 }
 
-// Empty when the two are the same, else the first difference.
-QString difference(const QImage &a, const QImage &b)
-{
-    int count = 0;
-    QString first;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y) && count++ == 0)
-                first = QStringLiteral("(%1, %2): %3 instead of %4")
-                            .arg(x)
-                            .arg(y)
-                            .arg(a.pixel(x, y), 8, 16)
-                            .arg(b.pixel(x, y), 8, 16);
-    return count ? QStringLiteral("%1 pixels differ, first %2").arg(count).arg(first) : QString();
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
@@ -153,7 +138,7 @@ void TestLevelRepaint::leavesTheWholeRepaint()
         change(*level);
         DrawLevel(whole, *level, Normal);
         repaint.finish();
-        const QString diff = difference(narrow.image(), whole.image());
+        const QString diff = ImageDifference(narrow.image(), whole.image());
         QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(diff)));
     }
 }

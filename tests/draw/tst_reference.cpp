@@ -1,3 +1,4 @@
+#include "../common/imagedifference.h"
 #include "bench/fulllevel.h"
 #include "draw/draw.h"
 #include "draw/geometry.h"
@@ -38,21 +39,7 @@ struct Pair
         DrawElement(reference, e, mode);
     }
     // Empty when the two are the same, else the first difference.
-    QString difference() const
-    {
-        const QImage &a = canvas.image(), &b = reference.image();
-        int count = 0;
-        QString first;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                if (a.pixel(x, y) != b.pixel(x, y) && count++ == 0)
-                    first = QStringLiteral("(%1, %2): %3 instead of %4")
-                                .arg(x)
-                                .arg(y)
-                                .arg(a.pixel(x, y), 8, 16)
-                                .arg(b.pixel(x, y), 8, 16);
-        return count ? QStringLiteral("%1 pixels differ, first %2").arg(count).arg(first) : QString();
-    }
+    QString difference() const { return ImageDifference(canvas.image(), reference.image()); }
 };
 
 #define COMPARE_CANVASES(pair)                                                                                         \
