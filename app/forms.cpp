@@ -2,6 +2,7 @@
 
 #include "app/Unit1.h"
 #include "app/commandline.h"
+#include "app/idlequit.h"
 #include "dbdesign/Unit5.h"
 #include "dbdesign/Unit6.h"
 #include "edit/Unit3.h"
@@ -17,6 +18,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -92,6 +94,9 @@ int RunApplication(int argc, char **argv)
     try {
         CreateForms();
         ShowEditor(command.model);
+        std::optional<IdleQuit> idleQuit;
+        if (IdleQuit::asked())
+            idleQuit.emplace(*Form1);
         app.exec();
     } catch (const platform::Error &e) {
         showFailure(e.message());
