@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "app/commandline.h"
 #include "app/idlequit.h"
+#include "app/startforms.h"
 #include "dbdesign/Unit5.h"
 #include "dbdesign/Unit6.h"
 #include "edit/Unit3.h"
@@ -45,10 +46,7 @@ LazyWindow<TForm5> Form5;
 TForm6 *Form6 = nullptr;
 LazyWindow<TForm7> Form7;
 
-namespace {
-
-// Form1 and Form6 now, the others when first used.
-void createStartForms()
+void CreateStartForms()
 {
     platform::setWhileLocked(repaintWhileLocked);
     Form1 = new TForm1;
@@ -64,11 +62,9 @@ void createStartForms()
     Form7.makeWith([] { return new TForm7(Form1->commands(), Form1); });
 }
 
-} // namespace
-
 void CreateForms()
 {
-    createStartForms();
+    CreateStartForms();
     Form3.get();
     Form4.get();
     Form5.get();
@@ -111,7 +107,7 @@ int RunApplication(int argc, char **argv)
     try {
         // The program's own start makes only what it shows: most sessions
         // never open most dialogs.
-        createStartForms();
+        CreateStartForms();
         ShowEditor(command.model);
         std::optional<IdleQuit> idleQuit;
         if (IdleQuit::asked())
