@@ -92,8 +92,8 @@ TForm1::~TForm1()
     // among them) and tells of its end; nobody is left to hear it.
     m_history.disconnect(this);
     // They work through the members above, which go first.
-    delete Outline;
-    delete Finder;
+    Outline.destroy();
+    Finder.destroy();
 }
 
 void TForm1::createControls()
@@ -262,8 +262,8 @@ void TForm1::createFinding()
 {
     using platform::connectHandler;
     m_jump = std::make_unique<ModelJump>(m_context, *MainImage);
-    Outline = new OutlineWindow(*m_jump, this);
-    Finder = new FindWindow(*m_jump, this);
+    Outline.makeWith([this] { return new OutlineWindow(*m_jump, this); });
+    Finder.makeWith([this] { return new FindWindow(*m_jump, this); });
     PopupCanvas->addSeparator();
     ShowOutline = makeItem(PopupCanvas, "ShowOutline", QStringLiteral("Структура модели…"));
     ShowOutline->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
@@ -338,7 +338,9 @@ void TForm1::setLevelCaption(const QString &caption)
 {
     m_levelCaption = caption;
     showTitle();
-    Outline->levelShown();
+    // An outline not made yet shows the level it is made on.
+    if (OutlineWindow *outline = Outline.made())
+        outline->levelShown();
 }
 
 void TForm1::showTitle()
@@ -351,7 +353,9 @@ void TForm1::showTitle()
 
 void TForm1::databaseChanged()
 {
-    Form5->endDesign();
+    // A designer not made yet has no design to end.
+    if (TForm5 *designer = Form5.made())
+        designer->endDesign();
     m_recovery.setOrigin(m_files.openLocation(), LoadedRevision);
     // The word was of the model that was open.
     Notice->hide();
@@ -616,15 +620,22 @@ void TForm1::RenameKeyPress()
 
 void TForm1::hideModelDialogs()
 {
-    Form3->hide();
-    Form4->hide();
+    // A dialog not made yet is not open.
+    if (TForm3 *dialog = Form3.made())
+        dialog->hide();
+    if (TForm4 *dialog = Form4.made())
+        dialog->hide();
 }
 
 void TForm1::elementDeleted(const ElementSlot &slot)
 {
-    Form3->elementDeleted(slot);
-    Form4->elementDeleted(slot);
-    Form5->elementDeleted(slot);
+    // Only a dialog that was made can be open for the element.
+    if (TForm3 *dialog = Form3.made())
+        dialog->elementDeleted(slot);
+    if (TForm4 *dialog = Form4.made())
+        dialog->elementDeleted(slot);
+    if (TForm5 *designer = Form5.made())
+        designer->elementDeleted(slot);
 }
 
 void TForm1::CreateTableClick()

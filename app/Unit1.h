@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/bpmncommands.h"
+#include "app/lazywindow.h"
 #include "app/leveloutput.h"
 #include "app/loadcommand.h"
 #include "app/modelfiles.h"
@@ -129,8 +130,9 @@ public:
     QAction *FindElements;    // "Найти…", Ctrl+F
     QAction *FindNextKey;     // F3
     QAction *FindPreviousKey; // Shift+F3
-    OutlineWindow *Outline;
-    FindWindow *Finder;
+    // Made at their first use.
+    LazyWindow<OutlineWindow> Outline;
+    LazyWindow<FindWindow> Finder;
 
     // Handlers.
     void FormResize(); // any size change: fits the canvas control, writes the canvas bitmap

@@ -2,6 +2,8 @@
 
 #include "app/Unit1.h"
 #include "app/commandline.h"
+#include "app/idlequit.h"
+#include "app/startforms.h"
 #include "dbdesign/Unit5.h"
 #include "dbdesign/Unit6.h"
 #include "edit/Unit3.h"
@@ -17,6 +19,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -36,36 +39,48 @@ void repaintWhileLocked()
 } // namespace
 
 TForm1 *Form1 = nullptr;
-TForm2 *Form2 = nullptr;
-TForm3 *Form3 = nullptr;
-TForm4 *Form4 = nullptr;
-TForm5 *Form5 = nullptr;
+LazyWindow<TForm2> Form2;
+LazyWindow<TForm3> Form3;
+LazyWindow<TForm4> Form4;
+LazyWindow<TForm5> Form5;
 TForm6 *Form6 = nullptr;
-TForm7 *Form7 = nullptr;
+LazyWindow<TForm7> Form7;
 
-void CreateForms()
+void CreateStartForms()
 {
     platform::setWhileLocked(repaintWhileLocked);
     Form1 = new TForm1;
     // The windows the user works in beside the main one are its own, so a
     // window manager keeps them above it; they stay modeless.
-    Form3 = new TForm3(Form1->commands(), Form1);
-    Form4 = new TForm4(Form1->commands(), Form1);
-    Form5 = new TForm5(*Form1, Form1->history(), Form1->ADOConnection1, Form1->ADOQuery1, Form1);
-    Form2 = new TForm2(*Form1, Form1->history(), Form1->ADOConnection1, Form1->ADOQuery1);
+    Form3.makeWith([] { return new TForm3(Form1->commands(), Form1); });
+    Form4.makeWith([] { return new TForm4(Form1->commands(), Form1); });
+    Form5.makeWith([] { return new TForm5(*Form1, Form1->history(), Form1->ADOConnection1, Form1->ADOQuery1, Form1); });
+    Form2.makeWith([] { return new TForm2(*Form1, Form1->history(), Form1->ADOConnection1, Form1->ADOQuery1); });
+    // Made now: its creation lays out the model as it is at start, and what
+    // a layout keeps (the grid's height) carries over to the next one.
     Form6 = new TForm6(*Form1, Form1);
-    Form7 = new TForm7(Form1->commands(), Form1);
+    Form7.makeWith([] { return new TForm7(Form1->commands(), Form1); });
+}
+
+void CreateForms()
+{
+    CreateStartForms();
+    Form3.get();
+    Form4.get();
+    Form5.get();
+    Form2.get();
+    Form7.get();
 }
 
 void DestroyForms()
 {
     // The secondary windows may refer to the main one: they go first.
-    delete std::exchange(Form7, nullptr);
+    Form7.destroy();
     delete std::exchange(Form6, nullptr);
-    delete std::exchange(Form2, nullptr);
-    delete std::exchange(Form5, nullptr);
-    delete std::exchange(Form4, nullptr);
-    delete std::exchange(Form3, nullptr);
+    Form2.destroy();
+    Form5.destroy();
+    Form4.destroy();
+    Form3.destroy();
     delete std::exchange(Form1, nullptr);
     platform::setWhileLocked({});
 }
@@ -90,8 +105,13 @@ int RunApplication(int argc, char **argv)
     int appArgc = 1;
     platform::Application app(appArgc, argv);
     try {
-        CreateForms();
+        // The program's own start makes only what it shows: most sessions
+        // never open most dialogs.
+        CreateStartForms();
         ShowEditor(command.model);
+        std::optional<IdleQuit> idleQuit;
+        if (IdleQuit::asked())
+            idleQuit.emplace(*Form1);
         app.exec();
     } catch (const platform::Error &e) {
         showFailure(e.message());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/lazywindow.h"
+
 class QString;
 
 class TForm1;
@@ -10,17 +12,19 @@ class TForm5;
 class TForm6;
 class TForm7;
 
-// The seven windows, made once at start-up.
+// The seven windows. The program's start makes Form1 and Form6 and the
+// others when first used; CreateForms makes all of them.
 extern TForm1 *Form1;
-extern TForm2 *Form2;
-extern TForm3 *Form3;
-extern TForm4 *Form4;
-extern TForm5 *Form5;
+extern LazyWindow<TForm2> Form2;
+extern LazyWindow<TForm3> Form3;
+extern LazyWindow<TForm4> Form4;
+extern LazyWindow<TForm5> Form5;
 extern TForm6 *Form6;
-extern TForm7 *Form7;
+extern LazyWindow<TForm7> Form7;
 
-// Makes the windows in start-up order: Form1, Form3, Form4, Form5, Form2,
-// Form6 (whose creation draws the empty conceptual model), Form7. All hidden.
+// Makes the windows, all hidden: Form1, Form6 (whose creation lays out the
+// empty conceptual model; its surface waits for its first use), Form3,
+// Form4, Form5, Form2, Form7.
 void CreateForms();
 // Destroys them again (the end of the program, or of a test).
 void DestroyForms();

@@ -10,6 +10,7 @@
 #include "app/forms.h"
 #include "app/recentmodels.h"
 #include "app/recentservers.h"
+#include "app/startforms.h"
 #include "app/usersettings.h"
 #include "dbdesign/Unit5.h"
 #include "dbdesign/Unit6.h"
@@ -26,6 +27,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -244,6 +246,47 @@ private slots:
         for (QWidget *control : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             QVERIFY2(window->rect().contains(control->geometry()), qPrintable(control->objectName()));
         window->hide();
+    }
+
+    // The program's start makes a dialog only when it is first opened, after
+    // the main window is shown: it still opens at its place, above the main
+    // window, with the texts it had at start.
+    void dialogsMadeAtFirstUseOpenAsAtStart_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPoint>("corner");
+        QTest::addColumn<QString>("text"); // of its first line edit, if any
+        QTest::newRow("New Switch") << "Button8" << "Form7" << QPoint(166, 150) << QString();
+        QTest::newRow("Задать имя") << "N1" << "Form3" << QPoint(267, 182) << "Person";
+        QTest::newRow("Задать имя объекту") << "N2" << "Form4" << QPoint(192, 107) << "Object";
+    }
+
+    void dialogsMadeAtFirstUseOpenAsAtStart()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, name);
+        QFETCH(QPoint, corner);
+        QFETCH(QString, text);
+        DestroyForms();
+        CreateStartForms();
+        QVERIFY(!topLevelNamed(name));
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        if (command == QLatin1String("Button8"))
+            Form1->Button8Click();
+        else if (command == QLatin1String("N1"))
+            Form1->N1Click();
+        else
+            Form1->N2Click();
+        QWidget *window = topLevelNamed(name);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->pos(), corner);
+        QCOMPARE(window->windowHandle()->transientParent(), Form1->windowHandle());
+        if (!text.isEmpty())
+            QCOMPARE(window->findChild<QLineEdit *>(QStringLiteral("Edit1"))->text(), text);
+        QVERIFY(m_errors.isEmpty());
     }
 
     // Under a window manager a click on the main window must not bury the
