@@ -146,6 +146,8 @@ void ModelReader::readArches(list &level)
     // The elements by kind and ID, the first slot of each as FindElement
     // finds it, so that an arch end is not a scan of every slot.
     std::array<QHash<QString, body *>, 3> byKind;
+    for (auto &elements : byKind)
+        elements.reserve(MaxElements);
     for (ElementSlot &slot : level.ElementSlots) {
         if (!slot.Used)
             continue;
