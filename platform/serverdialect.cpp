@@ -15,6 +15,8 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -390,6 +392,12 @@ void drain(PGconn *connection)
 void appendCopyText(QByteArray &out, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
+    // Most texts hold none of the four: taken whole.
+    const auto plain = [](char c) { return c != '\\' && c != '\t' && c != '\n' && c != '\r'; };
+    if (std::all_of(bytes.cbegin(), bytes.cend(), plain)) {
+        out += bytes;
+        return;
+    }
     for (const char c : bytes) {
         switch (c) {
         case '\\':
@@ -420,6 +428,8 @@ bool copyIn(const QSqlDatabase &db, const QString &table, const QStringList &col
     if (!connection || PQtransactionStatus(connection) != PQTRANS_INTRANS)
         return false;
     QByteArray data;
+    // Some 40 bytes a row, grown at most a few times more.
+    data.reserve(qsizetype(rows.size()) * 64);
     std::vector<bool> texts;
     for (const QVariant &value : rows.front())
         texts.push_back(value.metaType().id() == QMetaType::QString);
@@ -428,7 +438,9 @@ bool copyIn(const QSqlDatabase &db, const QString &table, const QStringList &col
             if (c > 0)
                 data += '\t';
             if (texts[c])
-                appendCopyText(data, row[c].toString());
+                appendCopyText(data, row[c].metaType().id() == QMetaType::QString
+                        ? *static_cast<const QString *>(row[c].constData())
+                        : row[c].toString());
             else
                 data += QByteArray::number(row[c].toLongLong());
         }
