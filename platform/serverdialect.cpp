@@ -15,6 +15,8 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -351,7 +353,9 @@ namespace {
 PGconn *handleOf(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    // Qt names the type by libpq's struct behind the typedef ("pg_conn*").
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
         return nullptr;
     PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
     if (!connection || PQstatus(connection) != CONNECTION_OK || PQtransactionStatus(connection) == PQTRANS_ACTIVE)
@@ -388,6 +392,12 @@ void drain(PGconn *connection)
 void appendCopyText(QByteArray &out, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
+    // Most texts hold none of the four: taken whole.
+    const auto plain = [](char c) { return c != '\\' && c != '\t' && c != '\n' && c != '\r'; };
+    if (std::all_of(bytes.cbegin(), bytes.cend(), plain)) {
+        out += bytes;
+        return;
+    }
     for (const char c : bytes) {
         switch (c) {
         case '\\':
@@ -418,6 +428,8 @@ bool copyIn(const QSqlDatabase &db, const QString &table, const QStringList &col
     if (!connection || PQtransactionStatus(connection) != PQTRANS_INTRANS)
         return false;
     QByteArray data;
+    // Some 40 bytes a row, grown at most a few times more.
+    data.reserve(qsizetype(rows.size()) * 64);
     std::vector<bool> texts;
     for (const QVariant &value : rows.front())
         texts.push_back(value.metaType().id() == QMetaType::QString);
@@ -426,7 +438,9 @@ bool copyIn(const QSqlDatabase &db, const QString &table, const QStringList &col
             if (c > 0)
                 data += '\t';
             if (texts[c])
-                appendCopyText(data, row[c].toString());
+                appendCopyText(data, row[c].metaType().id() == QMetaType::QString
+                        ? *static_cast<const QString *>(row[c].constData())
+                        : row[c].toString());
             else
                 data += QByteArray::number(row[c].toLongLong());
         }

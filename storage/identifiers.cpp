@@ -5,25 +5,36 @@ namespace {
 const QChar processSuffix(0x043F); // п
 const QChar switchSuffix(u's');
 
-// The suffix that ends the stored ID of an element of the given kind.
-QString kindSuffix(ElementKind kind)
-{
-    switch (kind) {
-    case Process:
-        return QString(processSuffix);
-    case Switch:
-        return QString(switchSuffix);
-    case Object:
-        break;
-    }
-    return QString();
-}
-
 } // namespace
 
 QString StoredID(ElementKind kind, int ordinal, const QString &path)
 {
-    return ElementID(path, ordinal) + kindSuffix(kind);
+    // ElementID(path, ordinal) and the suffix made in one text: a load asks
+    // for one ID per element, and the pieces cost four allocations.
+    char digits[12];
+    int n = 0;
+    qint64 rest = ordinal;
+    const bool negative = rest < 0;
+    if (negative)
+        rest = -rest;
+    do {
+        digits[n++] = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    QString id;
+    id.reserve(path.size() + n + 3);
+    id += path;
+    if (!path.isEmpty())
+        id += QLatin1Char('.');
+    if (negative)
+        id += QLatin1Char('-');
+    while (n > 0)
+        id += QLatin1Char(digits[--n]);
+    if (kind == Process)
+        id += processSuffix;
+    else if (kind == Switch)
+        id += switchSuffix;
+    return id;
 }
 
 DecodedID DecodeStoredID(const QString &storedId)

@@ -64,8 +64,9 @@ void ModelReader::ReadLevel(list &level, const QString &path)
         body &p = *place(filling, *row, Process, DecodeStoredID(row->ID).ID).Element;
         // A child level that holds only switches is found too: a save
         // writes it, so a load must not lose it.
-        const QString stem = ElementID(path, n);
-        const QString under = ElementID(stem, 1);
+        // An object's stored ID is its ElementID, made here in one allocation.
+        const QString stem = StoredID(Object, n, path);
+        const QString under = StoredID(Object, 1, stem);
         if (m_rows.anyObject({StoredID(Object, 1, stem), StoredID(Process, 1, stem), StoredID(Switch, 1, stem)})) {
             // A save writes no ID longer than its column, which also bounds
             // how deep a hand-made file can make this recursion go.
@@ -146,6 +147,8 @@ void ModelReader::readArches(list &level)
     // The elements by kind and ID, the first slot of each as FindElement
     // finds it, so that an arch end is not a scan of every slot.
     std::array<QHash<QString, body *>, 3> byKind;
+    for (auto &elements : byKind)
+        elements.reserve(MaxElements);
     for (ElementSlot &slot : level.ElementSlots) {
         if (!slot.Used)
             continue;

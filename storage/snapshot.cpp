@@ -279,8 +279,10 @@ void TableSnapshot::readArches(platform::Query &query)
         Entry<ArchRow> entry;
         entry.row = convert(row, &ArchRowFrom, entry.refusal);
         // A row that cannot be converted is still named by its ends.
-        entry.row.FirstObj_ID = TextFrom(row[0]);
-        entry.row.SecondObj_ID = TextFrom(row[1]);
+        if (!entry.refusal.isEmpty()) {
+            entry.row.FirstObj_ID = TextFrom(row[0]);
+            entry.row.SecondObj_ID = TextFrom(row[1]);
+        }
         entry.row.position = position;
         entry.position = position;
         const int i = int(m_arches.size());

@@ -28,6 +28,8 @@ private slots:
         QTest::newRow("3rd object inside 1.2") << Object << 3 << "1.2" << "1.2.3" << "1.2.3";
         QTest::newRow("1st process inside 1.2") << Process << 1 << "1.2" << "1.2.1п" << "1.2.1";
         QTest::newRow("256th object") << Object << 256 << "12.3" << "12.3.256" << "12.3.256";
+        QTest::newRow("10th process inside 3") << Process << 10 << "3" << "3.10п" << "3.10";
+        QTest::newRow("100th switch of the root") << Switch << 100 << "" << "100s" << "100s";
     }
 
     void encodeAndDecode()
