@@ -220,10 +220,7 @@ bool LevelRepaint::pickClip(qint64 left, qint64 top, qint64 right, qint64 bottom
     for (const QRect &r : m_area)
         if (left <= r.right() && right >= r.left() && top <= r.bottom() && bottom >= r.top())
             m_clip.push_back(r);
-    if (m_clip.empty())
-        return false;
-    m_canvas.setClip(m_clip);
-    return true;
+    return !m_clip.empty();
 }
 
 bool LevelRepaint::pickElement(const ElementLook &e)
@@ -234,8 +231,10 @@ bool LevelRepaint::pickElement(const ElementLook &e)
     qint64 up = std::max(S, m_reach) + 2, side = std::max(2 * S, m_reach) + 2;
     if (e.Kind == Switch)
         up += S * (2 * std::max<qint64>(std::llabs(qint64(e.SwitchNum)), 1) - 1);
-    return pickClip(qint64(e.X) - side, qint64(e.Y) - up, qint64(e.X) + e.Length + side,
-                    qint64(e.Y) + e.Width + up);
+    if (!pickClip(qint64(e.X) - side, qint64(e.Y) - up, qint64(e.X) + e.Length + side, qint64(e.Y) + e.Width + up))
+        return false;
+    m_canvas.setClip(m_clip);
+    return true;
 }
 
 bool LevelRepaint::pickArch(const ArchLook &a)
@@ -246,9 +245,17 @@ bool LevelRepaint::pickArch(const ArchLook &a)
     const qint64 bottom = std::max({a.Start.y(), a.End.y(), a.MarkerTop, a.MarkerBottom});
     if (!pickClip(left, top, right, bottom))
         return false;
-    if (m_clip.size() == 1 || a.Start.x() == a.End.x() || a.Start.y() == a.End.y())
-        return true;
     // A slanted line's box meets far more of the area than the line does.
+    if (m_clip.size() > 1 && a.Start.x() != a.End.x() && a.Start.y() != a.End.y())
+        keepNearLine(a);
+    if (m_clip.empty())
+        return false;
+    m_canvas.setClip(m_clip);
+    return true;
+}
+
+void LevelRepaint::keepNearLine(const ArchLook &a)
+{
     const double ax = a.End.x(), ay = a.End.y(), dx = double(a.Start.x()) - ax, dy = double(a.Start.y()) - ay;
     const double length = std::sqrt(dx * dx + dy * dy);
     std::erase_if(m_clip, [&](const QRect &r) {
@@ -260,10 +267,6 @@ bool LevelRepaint::pickArch(const ArchLook &a)
         const double cx = (r.left() + r.right()) / 2.0, cy = (r.top() + r.bottom()) / 2.0;
         return std::fabs((cx - ax) * dy - (cy - ay) * dx) > ((r.width() + r.height()) / 2.0 + 2) * length;
     });
-    if (m_clip.empty())
-        return false;
-    m_canvas.setClip(m_clip);
-    return true;
 }
 
 void LevelRepaint::paintClipped(const Looks &now)

@@ -43,10 +43,14 @@ private:
     std::vector<QRect> strips(const ArchLook &look) const;
     void paintWhole(const Looks &now);
     void paintClipped(const Looks &now);
-    // The area's rectangles a box (inclusive corners) meets; false for none.
+    // Gathers in m_clip the area's rectangles a box (inclusive corners)
+    // meets; false for none.
     bool pickClip(qint64 left, qint64 top, qint64 right, qint64 bottom);
+    // Clips the canvas to the rectangles the figure may reach; false for none.
     bool pickElement(const ElementLook &look);
     bool pickArch(const ArchLook &look);
+    // Drops from m_clip the rectangles the arch's line and marker miss.
+    void keepNearLine(const ArchLook &look);
 
     platform::Canvas &m_canvas;
     const list &m_level;

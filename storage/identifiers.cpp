@@ -1,5 +1,7 @@
 #include "storage/identifiers.h"
 
+#include <charconv>
+
 namespace {
 
 const QChar processSuffix(0x043F); // п
@@ -12,24 +14,13 @@ QString StoredID(ElementKind kind, int ordinal, const QString &path)
     // ElementID(path, ordinal) and the suffix made in one text: a load asks
     // for one ID per element, and the pieces cost four allocations.
     char digits[12];
-    int n = 0;
-    qint64 rest = ordinal;
-    const bool negative = rest < 0;
-    if (negative)
-        rest = -rest;
-    do {
-        digits[n++] = char('0' + rest % 10);
-        rest /= 10;
-    } while (rest > 0);
+    const char *end = std::to_chars(digits, digits + sizeof digits, ordinal).ptr;
     QString id;
-    id.reserve(path.size() + n + 3);
+    id.reserve(path.size() + (end - digits) + 2);
     id += path;
     if (!path.isEmpty())
         id += QLatin1Char('.');
-    if (negative)
-        id += QLatin1Char('-');
-    while (n > 0)
-        id += QLatin1Char(digits[--n]);
+    id += QLatin1String(digits, end);
     if (kind == Process)
         id += processSuffix;
     else if (kind == Switch)
