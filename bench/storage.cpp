@@ -147,6 +147,7 @@ struct Result
     ModelCounts counts;
     double saveMs = 0;
     double loadMs = 0;
+    double firstLoadMs = 0; // the cold one, with the allocator and the file's pages not yet warm
     double floorSaveMs = 0;
     double floorLoadMs = 0;
 };
@@ -155,6 +156,9 @@ struct Result
 // save after the first replaces the model the one before wrote, as a save
 // from the editor does. Each load must give back the saved model. The floor
 // writes and reads the same rows in a file of its own, in the same rounds.
+// The first round is cold, and about twice as slow at every size: with
+// three rounds the median would be the second, still half warm, of the
+// largest model against the fourth of seven of the smallest.
 Result measure(const QString &path, const GeneratedModelShape &shape, int runs)
 {
     const auto root = GenerateModel(shape);
@@ -189,6 +193,7 @@ Result measure(const QString &path, const GeneratedModelShape &shape, int runs)
     }
     result.saveMs = median(saves);
     result.loadMs = median(loads);
+    result.firstLoadMs = loads.front();
     result.floorSaveMs = median(floorSaves);
     result.floorLoadMs = median(floorLoads);
     return result;
@@ -199,11 +204,13 @@ Result measure(const QString &path, const GeneratedModelShape &shape, int runs)
 // Saves and loads generated models through the real save and load: one of
 // about 10,000 elements, one four and one sixteen times larger. Beside
 // each, the SQLite C library writes and reads the same rows. "bench_storage
-// small" measures only the first, for a profiler.
+// small" measures only the first, "bench_storage huge" only the last, for a
+// profiler.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const bool smallOnly = app.arguments().contains(QStringLiteral("small"));
+    const bool hugeOnly = app.arguments().contains(QStringLiteral("huge"));
     QTemporaryDir dir;
     if (!dir.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
@@ -226,17 +233,21 @@ int main(int argc, char **argv)
     try {
         const auto print = [](const Result &r) {
             std::printf("elements: %d, arches: %d, levels: %d, tables: %d, keys: %d, save: %.0f ms (floor %.0f ms), "
-                        "load: %.0f ms (floor %.0f ms)\n",
+                        "load: %.0f ms (first %.0f ms, floor %.0f ms)\n",
                 r.counts.Elements, r.counts.Arches, r.counts.Levels, r.counts.Tables, r.counts.Keys, r.saveMs,
-                r.floorSaveMs, r.loadMs, r.floorLoadMs);
+                r.floorSaveMs, r.loadMs, r.firstLoadMs, r.floorLoadMs);
             std::fflush(stdout);
         };
+        if (hugeOnly) {
+            print(measure(dir.filePath(QStringLiteral("huge.db")), huge, 5));
+            return 0;
+        }
         const Result s = measure(dir.filePath(QStringLiteral("small.db")), small, 7);
         print(s);
         if (!smallOnly) {
             const Result l = measure(dir.filePath(QStringLiteral("large.db")), large, 5);
             print(l);
-            const Result h = measure(dir.filePath(QStringLiteral("huge.db")), huge, 3);
+            const Result h = measure(dir.filePath(QStringLiteral("huge.db")), huge, 5);
             print(h);
             for (const Result *r : {&l, &h})
                 std::printf("%dx elements: save %.2fx, load %.2fx of the smallest (goal for a load: at most %s)\n",

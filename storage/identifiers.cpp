@@ -11,11 +11,18 @@ const QChar switchSuffix(u's');
 
 QString StoredID(ElementKind kind, int ordinal, const QString &path)
 {
-    // ElementID(path, ordinal) and the suffix made in one text: a load asks
-    // for one ID per element, and the pieces cost four allocations.
+    QString id;
+    StoredIDInto(id, kind, ordinal, path);
+    return id;
+}
+
+void StoredIDInto(QString &id, ElementKind kind, int ordinal, const QString &path)
+{
+    // ElementID(path, ordinal) and the suffix made in one text: the pieces
+    // cost four allocations.
     char digits[12];
     const char *end = std::to_chars(digits, digits + sizeof digits, ordinal).ptr;
-    QString id;
+    id.resize(0);
     id.reserve(path.size() + (end - digits) + 2);
     id += path;
     if (!path.isEmpty())
@@ -25,15 +32,19 @@ QString StoredID(ElementKind kind, int ordinal, const QString &path)
         id += processSuffix;
     else if (kind == Switch)
         id += switchSuffix;
-    return id;
+}
+
+DecodedIDView DecodeStoredIDView(QStringView storedId)
+{
+    if (storedId.endsWith(processSuffix))
+        return {Process, storedId.chopped(1)};
+    if (storedId.endsWith(switchSuffix))
+        return {Switch, storedId};
+    return {Object, storedId};
 }
 
 DecodedID DecodeStoredID(const QString &storedId)
 {
-    if (storedId.endsWith(processSuffix))
-        return {Process, storedId.chopped(1)};
-    // A switch keeps its suffix in memory: it tells it apart from an object.
-    if (storedId.endsWith(switchSuffix))
-        return {Switch, storedId};
-    return {Object, storedId};
+    const ElementKind kind = DecodeStoredIDView(storedId).Kind;
+    return {kind, kind == Process ? storedId.chopped(1) : storedId};
 }

@@ -13,6 +13,9 @@
 // this path (empty for the root). A child level's path is its process's
 // stored ID without the suffix: ElementID(path, ordinal).
 QString StoredID(ElementKind kind, int ordinal, const QString &path);
+// The same written over id, whose room is kept: a load asks for an ID per
+// element and more, and needs each only for the question.
+void StoredIDInto(QString &id, ElementKind kind, int ordinal, const QString &path);
 
 // What a stored ID names: the element's kind and its in-memory ID.
 struct DecodedID
@@ -21,3 +24,11 @@ struct DecodedID
     QString ID;
 };
 DecodedID DecodeStoredID(const QString &storedId);
+
+// The same as a view of storedId, which must outlive it.
+struct DecodedIDView
+{
+    ElementKind Kind;
+    QStringView ID;
+};
+DecodedIDView DecodeStoredIDView(QStringView storedId);

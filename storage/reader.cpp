@@ -3,8 +3,8 @@
 #include "platform/error.h"
 #include "storage/columns.h"
 #include "storage/identifiers.h"
+#include "storage/textindex.h"
 
-#include <QHash>
 
 #include <array>
 
@@ -41,15 +41,20 @@ LoadedModel ModelReader::read()
 void ModelReader::ReadLevel(list &level, const QString &path)
 {
     Filling filling{level};
+    // The key of each question, written over; a level's own, as a child
+    // level is read between two of its questions.
+    QString key;
     for (int n = 1;; ++n) {
-        const auto row = m_rows.object(StoredID(Switch, n, path));
+        StoredIDInto(key, Switch, n, path);
+        const auto row = m_rows.object(key);
         if (!row)
             break;
         place(filling, *row, Switch, row->ID);
     }
 
     for (int n = 1;; ++n) {
-        const auto row = m_rows.object(StoredID(Object, n, path));
+        StoredIDInto(key, Object, n, path);
+        const auto row = m_rows.object(key);
         if (!row)
             break;
         ElementSlot &slot = place(filling, *row, Object, row->ID);
@@ -58,19 +63,21 @@ void ModelReader::ReadLevel(list &level, const QString &path)
     }
 
     for (int n = 1;; ++n) {
-        const auto row = m_rows.object(StoredID(Process, n, path));
+        StoredIDInto(key, Process, n, path);
+        const auto row = m_rows.object(key);
         if (!row)
             break;
         body &p = *place(filling, *row, Process, DecodeStoredID(row->ID).ID).Element;
         // A child level that holds only switches is found too: a save
         // writes it, so a load must not lose it.
-        // An object's stored ID is its ElementID, made here in one allocation.
-        const QString stem = StoredID(Object, n, path);
-        const QString under = StoredID(Object, 1, stem);
-        if (m_rows.anyObject({StoredID(Object, 1, stem), StoredID(Process, 1, stem), StoredID(Switch, 1, stem)})) {
+        StoredIDInto(key, Object, n, path);
+        StoredIDInto(m_children[0], Object, 1, key);
+        StoredIDInto(m_children[1], Process, 1, key);
+        StoredIDInto(m_children[2], Switch, 1, key);
+        if (m_rows.anyObject(m_children)) {
             // A save writes no ID longer than its column, which also bounds
             // how deep a hand-made file can make this recursion go.
-            if (under.size() > StoredIDWidth)
+            if (m_children[0].size() > StoredIDWidth)
                 overCapacity(QStringLiteral("the tree below process ") + p.ID
                     + QStringLiteral(" is deeper than a stored ID of %1 characters can name.").arg(StoredIDWidth));
             p.Child = NewLevel(&level, p.ID);
@@ -146,25 +153,33 @@ void ModelReader::readArches(list &level)
 {
     // The elements by kind and ID, the first slot of each as FindElement
     // finds it, so that an arch end is not a scan of every slot.
-    std::array<QHash<QString, body *>, 3> byKind;
-    for (auto &elements : byKind)
-        elements.reserve(MaxElements);
+    struct Elements
+    {
+        std::vector<body *> found;
+        TextIndex index;
+    };
+    std::array<Elements, 3> byKind;
     for (ElementSlot &slot : level.ElementSlots) {
         if (!slot.Used)
             continue;
-        QHash<QString, body *> &elements = byKind[size_t(slot.Element->Kind)];
-        if (!elements.contains(slot.Element->ID))
-            elements.insert(slot.Element->ID, slot.Element.get());
+        Elements &elements = byKind[size_t(slot.Element->Kind)];
+        const int next = int(elements.found.size());
+        if (elements.index.insert(slot.Element->ID, next, [&](int i) { return QStringView(elements.found[size_t(i)]->ID); })
+            == next)
+            elements.found.push_back(slot.Element.get());
     }
     const auto find = [&](const QString &storedId) -> body * {
-        const DecodedID wanted = DecodeStoredID(storedId);
-        return byKind[size_t(wanted.Kind)].value(wanted.ID, nullptr);
+        const DecodedIDView wanted = DecodeStoredIDView(storedId);
+        const Elements &elements = byKind[size_t(wanted.Kind)];
+        const int at = elements.index.find(wanted.ID, [&](int i) { return QStringView(elements.found[size_t(i)]->ID); });
+        return at < 0 ? nullptr : elements.found[size_t(at)];
     };
     int a = 0;
     for (ElementSlot &slot : level.ElementSlots) {
         if (!slot.Used || slot.Element->Kind != Object)
             continue;
-        for (const ArchRow &row : m_rows.archesOf(slot.Element->ID)) {
+        m_rows.archesOf(slot.Element->ID, m_arches);
+        for (const ArchRow &row : m_arches) {
             body *first = find(row.FirstObj_ID);
             body *second = find(row.SecondObj_ID);
             // An end that names nothing on this level cannot be drawn.

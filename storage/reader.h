@@ -50,6 +50,9 @@ private:
 
     StoredRows &m_rows;
     LoadedModel m_model;
+    // Room reused by every question of the load.
+    QStringList m_children{QString(), QString(), QString()};
+    std::vector<ArchRow> m_arches;
 };
 
 // The element of a level that a stored ID names (kind and in-memory ID

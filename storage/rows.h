@@ -88,8 +88,9 @@ public:
     virtual std::optional<ObjectRow> object(const QString &id) = 0;
     // Whether an Objects row has any of these IDs.
     virtual bool anyObject(const QStringList &ids) = 0;
-    // The Arches rows with this ID at either end, in table order.
-    virtual std::vector<ArchRow> archesOf(const QString &id) = 0;
+    // The Arches rows with this ID at either end, in table order, in place
+    // of what rows held.
+    virtual void archesOf(const QString &id, std::vector<ArchRow> &rows) = 0;
     // SecondField of the Relations rows with this FirstField, in table order.
     virtual QStringList keysOf(const QString &firstField) = 0;
     // The column names of a table in the order the database lists them;

@@ -249,11 +249,14 @@ void TableSnapshot::readObjects(platform::Query &query)
         m_objects.reserve(size_t(rows));
         m_firstObject.reserve(rows);
     };
+    const auto idOf = [this](int i) { return QStringView(m_objects[size_t(i)].row.ID); };
     readTable(m_connection, query, "Objects", ObjectColumnCount, counted, [&](const Row &row, int position) {
         m_empty = false;
         // A keyed read compares its key with texts only and takes the first
         // row of an ID: any other row can never be asked for.
-        if (!isText(row[0]) || m_firstObject.contains(row[0].toString())) {
+        const int next = int(m_objects.size());
+        if (!isText(row[0])
+            || m_firstObject.insert(*static_cast<const QString *>(row[0].constData()), next, idOf) != next) {
             if (m_unreadableObjects.size() < size_t(UnreadRows::Named))
                 m_unreadableObjects.push_back({position, objectName(row[0])});
             ++m_unreadableObjectCount;
@@ -261,10 +264,17 @@ void TableSnapshot::readObjects(platform::Query &query)
         }
         Entry<ObjectRow> entry;
         entry.row = convert(row, &ObjectRowFrom, entry.refusal);
+        // The index finds a row by its ID, also one that cannot be converted.
+        if (!entry.refusal.isEmpty())
+            entry.row.ID = row[0].toString();
         entry.position = position;
-        m_firstObject.insert(row[0].toString(), m_objects.size());
         m_objects.push_back(std::move(entry));
     });
+}
+
+int TableSnapshot::firstObject(QStringView id) const
+{
+    return m_firstObject.find(id, [this](int i) { return QStringView(m_objects[size_t(i)].row.ID); });
 }
 
 void TableSnapshot::readArches(platform::Query &query)
@@ -272,8 +282,8 @@ void TableSnapshot::readArches(platform::Query &query)
     const auto counted = [&](qint64 rows) {
         m_arches.reserve(size_t(rows));
         m_nextEnd.reserve(2 * size_t(rows));
-        m_archesAt.reserve(rows);
     };
+    const auto otherIdOf = [this](int i) { return QStringView(m_otherEnds[size_t(i)].id); };
     readTable(m_connection, query, "Arches", ArchColumnCount, counted, [&](const Row &row, int position) {
         m_empty = false;
         Entry<ArchRow> entry;
@@ -286,25 +296,35 @@ void TableSnapshot::readArches(platform::Query &query)
         entry.row.position = position;
         entry.position = position;
         const int i = int(m_arches.size());
-        m_arches.push_back(std::move(entry));
         m_nextEnd.push_back(-1);
         m_nextEnd.push_back(-1);
-        // Each end joins the list of its ID, in table order.
-        const auto link = [&](const QString &id, int end) {
-            const auto it = m_archesAt.find(id);
-            if (it == m_archesAt.end()) {
-                m_archesAt.insert(id, Ends{end, end});
+        // Each end joins the list of its ID, in table order. An end that
+        // names an Objects row keeps its list there and shares its text.
+        const auto link = [&](QString &id, int end) {
+            Ends *ends = nullptr;
+            if (const int object = firstObject(id); object >= 0) {
+                Entry<ObjectRow> &named = m_objects[size_t(object)];
+                id = named.row.ID;
+                ends = &named.arches;
             } else {
-                m_nextEnd[size_t(it->last)] = end;
-                it->last = end;
+                const int next = int(m_otherEnds.size());
+                const int at = m_otherEndAt.insert(id, next, otherIdOf);
+                if (at == next)
+                    m_otherEnds.push_back({id, {}});
+                ends = &m_otherEnds[size_t(at)].ends;
             }
+            if (ends->first < 0)
+                ends->first = end;
+            else
+                m_nextEnd[size_t(ends->last)] = end;
+            ends->last = end;
         };
-        const QVariant &first = row[0];
-        const QVariant &second = row[1];
-        if (isText(first))
-            link(first.toString(), 2 * i);
-        if (isText(second) && !(isText(first) && first.toString() == second.toString()))
-            link(second.toString(), 2 * i + 1);
+        const bool firstText = isText(row[0]);
+        if (firstText)
+            link(entry.row.FirstObj_ID, 2 * i);
+        if (isText(row[1]) && !(firstText && entry.row.FirstObj_ID == entry.row.SecondObj_ID))
+            link(entry.row.SecondObj_ID, 2 * i + 1);
+        m_arches.push_back(std::move(entry));
     });
 }
 
@@ -328,10 +348,10 @@ void TableSnapshot::readRelations(platform::Query &query)
 
 std::optional<ObjectRow> TableSnapshot::object(const QString &id)
 {
-    const auto it = m_firstObject.constFind(id);
-    if (it == m_firstObject.cend())
+    const int at = firstObject(id);
+    if (at < 0)
         return std::nullopt;
-    Entry<ObjectRow> &entry = m_objects[*it];
+    Entry<ObjectRow> &entry = m_objects[size_t(at)];
     if (!entry.refusal.isEmpty())
         throw platform::Error(entry.refusal);
     entry.read = true;
@@ -341,24 +361,31 @@ std::optional<ObjectRow> TableSnapshot::object(const QString &id)
 bool TableSnapshot::anyObject(const QStringList &ids)
 {
     for (const QString &id : ids)
-        if (m_firstObject.contains(id))
+        if (firstObject(id) >= 0)
             return true;
     return false;
 }
 
-std::vector<ArchRow> TableSnapshot::archesOf(const QString &id)
+const TableSnapshot::Ends *TableSnapshot::archesAt(QStringView id) const
 {
-    std::vector<ArchRow> rows;
-    const auto it = m_archesAt.constFind(id);
-    if (it == m_archesAt.cend())
-        return rows;
-    for (int end = it->first; end >= 0; end = m_nextEnd[size_t(end)]) {
+    if (const int object = firstObject(id); object >= 0)
+        return &m_objects[size_t(object)].arches;
+    const int at = m_otherEndAt.find(id, [this](int i) { return QStringView(m_otherEnds[size_t(i)].id); });
+    return at < 0 ? nullptr : &m_otherEnds[size_t(at)].ends;
+}
+
+void TableSnapshot::archesOf(const QString &id, std::vector<ArchRow> &rows)
+{
+    rows.clear();
+    const Ends *ends = archesAt(id);
+    if (!ends)
+        return;
+    for (int end = ends->first; end >= 0; end = m_nextEnd[size_t(end)]) {
         const Entry<ArchRow> &entry = m_arches[size_t(end / 2)];
         if (!entry.refusal.isEmpty())
             throw platform::Error(entry.refusal);
         rows.push_back(entry.row);
     }
-    return rows;
 }
 
 QStringList TableSnapshot::keysOf(const QString &firstField)

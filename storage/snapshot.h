@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/rows.h"
+#include "storage/textindex.h"
 
 #include <QHash>
 
@@ -33,7 +34,7 @@ public:
 
     std::optional<ObjectRow> object(const QString &id) override;
     bool anyObject(const QStringList &ids) override;
-    std::vector<ArchRow> archesOf(const QString &id) override;
+    void archesOf(const QString &id, std::vector<ArchRow> &rows) override;
     QStringList keysOf(const QString &firstField) override;
     QStringList fieldNames(const QString &table) override;
     void kept(const ArchRow &row) override;
@@ -46,6 +47,13 @@ public:
 private:
     // A row as read, or why it cannot be: its refusal is raised only when
     // a load asks for the row, as a keyed read would.
+    // The arches at an ID as a list through their ends (2 i for the first
+    // end of arch i, 2 i + 1 for its second): the first and last end.
+    struct Ends
+    {
+        int first = -1;
+        int last = -1;
+    };
     template<typename R>
     struct Entry
     {
@@ -53,6 +61,7 @@ private:
         QString refusal;
         int position = 0;
         bool read = false;
+        Ends arches; // of an object's ID
     };
     struct Keys
     {
@@ -70,19 +79,23 @@ private:
     void readObjects(platform::Query &query);
     void readArches(platform::Query &query);
     void readRelations(platform::Query &query);
+    int firstObject(QStringView id) const;
+    // The list of an ID's arches, or null for an ID no arch ends at.
+    const Ends *archesAt(QStringView id) const;
 
     platform::Connection &m_connection;
     std::vector<Entry<ObjectRow>> m_objects;
     std::vector<Entry<ArchRow>> m_arches;
-    QHash<QString, size_t> m_firstObject;
-    // The arches at an ID as a list through their ends (2 i for the first
-    // end of arch i, 2 i + 1 for its second): the first and last end.
-    struct Ends
+    // The first row of each ID, by its place in m_objects.
+    TextIndex m_firstObject;
+    // The arch lists of IDs no Objects row has, and where each is in it.
+    struct OtherEnds
     {
-        int first;
-        int last;
+        QString id;
+        Ends ends;
     };
-    QHash<QString, Ends> m_archesAt;
+    std::vector<OtherEnds> m_otherEnds;
+    TextIndex m_otherEndAt;
     std::vector<int> m_nextEnd; // -1 ends a list
     QHash<QString, Keys> m_keys;
     // The column names of the designed tables, asked for at the first need.

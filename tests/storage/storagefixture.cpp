@@ -38,13 +38,12 @@ public:
         return !m_query.Eof();
     }
 
-    std::vector<ArchRow> archesOf(const QString &id) override
+    void archesOf(const QString &id, std::vector<ArchRow> &rows) override
     {
         open(QStringLiteral("Select * from Arches where FirstObj_ID = :A or SecondObj_ID = :B"), {id, id});
-        std::vector<ArchRow> rows;
+        rows.clear();
         for (; !m_query.Eof(); m_query.Next())
             rows.push_back(ArchRowFrom(row()));
-        return rows;
     }
 
     QStringList keysOf(const QString &firstField) override

@@ -43,6 +43,13 @@ private slots:
         const DecodedID d = DecodeStoredID(stored);
         QCOMPARE(d.Kind, kind);
         QCOMPARE(d.ID, loaded);
+        // Written over a longer text, as a load reuses its key.
+        QString reused = QStringLiteral("a text longer than any of these IDs");
+        StoredIDInto(reused, kind, ordinal, path);
+        QCOMPARE(reused, stored);
+        const DecodedIDView v = DecodeStoredIDView(stored);
+        QCOMPARE(v.Kind, kind);
+        QCOMPARE(v.ID.toString(), loaded);
     }
 
     void childPathIsTheProcessIdWithoutItsSuffix()
