@@ -23,12 +23,11 @@ void selectFrom(platform::Query &q, const QString &statement)
 // Refuses, before a row is read, a model table that is a view (whose rows
 // need not end) or that holds more rows than a load takes; answers how
 // many it holds.
-qint64 requireTable(platform::Connection &connection, platform::Query &q, const char *table, QStringList &columns)
+qint64 requireTable(platform::Connection &connection, platform::Query &q, const char *table, const QStringList &columns)
 {
     const QString name = QLatin1String(table);
     // In the words of a file's engine on every engine, before a server's
     // refusal would end the read.
-    columns = connection.GetFieldNames(name);
     if (columns.isEmpty())
         throw platform::Error(QStringLiteral("no such table: %1").arg(name));
     if (connection.IsView(name))
@@ -163,10 +162,9 @@ void requireWidthsOnServer(platform::Connection &connection, platform::Query &q,
 // read the engine breaks off part-way, are refused: a shortened table would
 // load as a smaller model, which a save would then write over the file.
 // counted learns the number of rows first, so that they are placed once.
-void readTable(platform::Connection &connection, platform::Query &q, const char *table, int columns,
-    const std::function<void(qint64)> &counted, const std::function<void(const Row &, int)> &take)
+void readTable(platform::Connection &connection, platform::Query &q, const char *table, const QStringList &names,
+    int columns, const std::function<void(qint64)> &counted, const std::function<void(const Row &, int)> &take)
 {
-    QStringList names;
     counted(requireTable(connection, q, table, names));
     requireWidthsOnServer(connection, q, table, names);
     selectFrom(q, connection.SelectInOrder(QLatin1String(table)));
@@ -230,7 +228,11 @@ R convert(const Row &row, R (*from)(const std::vector<QVariant> &), QString &ref
 } // namespace
 
 TableSnapshot::TableSnapshot(platform::Connection &connection, platform::Query &query, const TableRead &tableRead)
-    : m_connection(connection)
+    : m_connection(connection),
+      // The three tables' columns in one question: on a server each is a
+      // round trip to a catalog the new session has not yet cached.
+      m_tableColumns(connection.GetFieldNamesOf(
+          {QStringLiteral("Objects"), QStringLiteral("Arches"), QStringLiteral("Relations")}))
 {
     readObjects(query);
     if (tableRead)
@@ -250,7 +252,7 @@ void TableSnapshot::readObjects(platform::Query &query)
         m_firstObject.reserve(rows);
     };
     const auto idOf = [this](int i) { return QStringView(m_objects[size_t(i)].row.ID); };
-    readTable(m_connection, query, "Objects", ObjectColumnCount, counted, [&](const Row &row, int position) {
+    readTable(m_connection, query, "Objects", m_tableColumns[0], ObjectColumnCount, counted, [&](const Row &row, int position) {
         m_empty = false;
         // A keyed read compares its key with texts only and takes the first
         // row of an ID: any other row can never be asked for.
@@ -284,7 +286,7 @@ void TableSnapshot::readArches(platform::Query &query)
         m_nextEnd.reserve(2 * size_t(rows));
     };
     const auto otherIdOf = [this](int i) { return QStringView(m_otherEnds[size_t(i)].id); };
-    readTable(m_connection, query, "Arches", ArchColumnCount, counted, [&](const Row &row, int position) {
+    readTable(m_connection, query, "Arches", m_tableColumns[1], ArchColumnCount, counted, [&](const Row &row, int position) {
         m_empty = false;
         Entry<ArchRow> entry;
         entry.row = convert(row, &ArchRowFrom, entry.refusal);
@@ -331,7 +333,7 @@ void TableSnapshot::readArches(platform::Query &query)
 void TableSnapshot::readRelations(platform::Query &query)
 {
     const auto counted = [&](qint64 rows) { m_keys.reserve(rows); };
-    readTable(m_connection, query, "Relations", RelationColumnCount, counted, [&](const Row &row, int position) {
+    readTable(m_connection, query, "Relations", m_tableColumns[2], RelationColumnCount, counted, [&](const Row &row, int position) {
         m_empty = false;
         if (!isText(row[0])) {
             if (m_unreadableRelations.size() < size_t(UnreadRows::Named))

@@ -84,6 +84,7 @@ private:
     const Ends *archesAt(QStringView id) const;
 
     platform::Connection &m_connection;
+    std::vector<QStringList> m_tableColumns; // of Objects, Arches and Relations
     std::vector<Entry<ObjectRow>> m_objects;
     std::vector<Entry<ArchRow>> m_arches;
     // The first row of each ID, by its place in m_objects.
