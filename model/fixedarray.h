@@ -27,6 +27,13 @@ public:
     T &operator[](int i) { return values()[i]; }
     const T &operator[](int i) const { return values()[i]; }
 
+    // Every value set; an array never made stays unmade when set to defaults.
+    void fill(const T &value)
+    {
+        if (m_values || !(value == T()))
+            values().fill(value);
+    }
+
     const T *begin() const { return values().data(); }
     const T *end() const { return values().data() + N; }
 

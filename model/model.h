@@ -50,7 +50,7 @@ struct body
     FixedArray<QString, MaxFields> FieldNames;
     FixedArray<QString, MaxFields> FieldTypes;
     FixedArray<std::array<QString, MaxForeignKeys>, MaxFields> ForeignKeys;
-    std::array<int, MaxFields> ForeignKeyCounts{};
+    FixedArray<int, MaxFields> ForeignKeyCounts;
 
     ~body();
 };
