@@ -152,11 +152,9 @@ void LevelRepaint::addArch(const ArchLook *was, const ArchLook *is)
     for (const ArchLook *look : {was, is}) {
         if (!look)
             continue;
-        Box marker;
-        marker.add(std::min(look->MarkerLeft, look->MarkerRight), std::min(look->MarkerTop, look->MarkerBottom),
-                   qint64(std::max(look->MarkerLeft, look->MarkerRight)) - 1,
-                   qint64(std::max(look->MarkerTop, look->MarkerBottom)) - 1);
-        if (const QRect r = marker.onCanvas(w, h); !r.isEmpty())
+        FootprintSurface marker(m_canvas);
+        marker.Rectangle(look->MarkerLeft, look->MarkerTop, look->MarkerRight, look->MarkerBottom);
+        if (const QRect r = marker.box.onCanvas(w, h); !r.isEmpty())
             m_area.push_back(r);
     }
     // The old and the new line cut into as many strips each: a strip of one

@@ -12,11 +12,18 @@ void EditContext::drawLevel(DrawMode mode) const
 
 void EditContext::change(const std::function<void()> &change) const
 {
-    LevelRepaint repaint(canvas, level());
-    if (const std::optional<int> red = highlightedSlot())
-        repaint.repaintSlot(*red);
+    LevelRepaint repaint = beginChange();
     change();
     repaint.finish();
+}
+
+LevelRepaint EditContext::beginChange() const
+{
+    LevelRepaint repaint(canvas, level());
+    // The red first end of an arch turns black as the change is shown.
+    if (const std::optional<int> red = highlightedSlot())
+        repaint.repaintSlot(*red);
+    return repaint;
 }
 
 std::optional<int> EditContext::highlightedSlot() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "draw/levelrepaint.h"
 #include "edit/interactionstate.h"
 #include "model/state.h"
 
@@ -62,6 +63,9 @@ struct EditContext
     // Makes a change to the level shown and shows it, painting again only
     // what it changed.
     void change(const std::function<void()> &change) const;
+    // The looks of the level shown before a change, for a change that ends
+    // elsewhere (finish() shows it).
+    LevelRepaint beginChange() const;
     // The first end of an arch picked on the level shown, which is drawn in
     // red until the level is painted again; empty when there is none.
     std::optional<int> highlightedSlot() const;

@@ -4,9 +4,7 @@
 
 void HistoryView::restoring()
 {
-    m_repaint.emplace(m_context.canvas, m_context.level());
-    if (const std::optional<int> red = m_context.highlightedSlot())
-        m_repaint->repaintSlot(*red);
+    m_repaint.emplace(m_context.beginChange());
     m_context.pointer.letGo();
 }
 

@@ -225,12 +225,9 @@ void Canvas::setClip(const std::vector<QRect> &rects)
 {
     const QRect bitmap(0, 0, m_w, m_h);
     m_clip.clear();
-    for (const QRect &r : rects) {
-        if (r.left() >= 0 && r.top() >= 0 && r.right() < m_w && r.bottom() < m_h)
-            m_clip.push_back(r);
-        else if (const QRect b = r & bitmap; !b.isEmpty())
+    for (const QRect &r : rects)
+        if (const QRect b = r & bitmap; !b.isEmpty())
             m_clip.push_back(b);
-    }
     m_clipping = true;
 }
 

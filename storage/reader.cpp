@@ -157,6 +157,10 @@ void ModelReader::readArches(list &level)
     {
         std::vector<body *> found;
         TextIndex index;
+        auto ids() const
+        {
+            return [this](int i) { return QStringView(found[size_t(i)]->ID); };
+        }
     };
     std::array<Elements, 3> byKind;
     for (ElementSlot &slot : level.ElementSlots) {
@@ -164,14 +168,13 @@ void ModelReader::readArches(list &level)
             continue;
         Elements &elements = byKind[size_t(slot.Element->Kind)];
         const int next = int(elements.found.size());
-        if (elements.index.insert(slot.Element->ID, next, [&](int i) { return QStringView(elements.found[size_t(i)]->ID); })
-            == next)
+        if (elements.index.insert(slot.Element->ID, next, elements.ids()) == next)
             elements.found.push_back(slot.Element.get());
     }
     const auto find = [&](const QString &storedId) -> body * {
         const DecodedIDView wanted = DecodeStoredIDView(storedId);
         const Elements &elements = byKind[size_t(wanted.Kind)];
-        const int at = elements.index.find(wanted.ID, [&](int i) { return QStringView(elements.found[size_t(i)]->ID); });
+        const int at = elements.index.find(wanted.ID, elements.ids());
         return at < 0 ? nullptr : elements.found[size_t(at)];
     };
     int a = 0;

@@ -93,11 +93,17 @@ QString rowName(const char *table, const QVariant &first, const QVariant &second
                               .arg(column.width));
 }
 
+// The text a value holds, for a value whose type is QString.
+const QString &textIn(const QVariant &v)
+{
+    return *static_cast<const QString *>(v.constData());
+}
+
 qint64 textLength(const QVariant &v)
 {
     switch (v.metaType().id()) {
     case QMetaType::QString:
-        return static_cast<const QString *>(v.constData())->size();
+        return textIn(v).size();
     case QMetaType::QByteArray:
         return v.toByteArray().size();
     default:
@@ -228,37 +234,36 @@ R convert(const Row &row, R (*from)(const std::vector<QVariant> &), QString &ref
 } // namespace
 
 TableSnapshot::TableSnapshot(platform::Connection &connection, platform::Query &query, const TableRead &tableRead)
-    : m_connection(connection),
-      // The three tables' columns in one question: on a server each is a
-      // round trip to a catalog the new session has not yet cached.
-      m_tableColumns(connection.GetFieldNamesOf(
-          {QStringLiteral("Objects"), QStringLiteral("Arches"), QStringLiteral("Relations")}))
+    : m_connection(connection)
 {
-    readObjects(query);
+    // The three tables' columns in one question: on a server each is a
+    // round trip to a catalog the new session has not yet cached.
+    const std::vector<QStringList> columns = connection.GetFieldNamesOf(
+        {QStringLiteral("Objects"), QStringLiteral("Arches"), QStringLiteral("Relations")});
+    readObjects(query, columns[0]);
     if (tableRead)
         tableRead(QStringLiteral("Objects"));
-    readArches(query);
+    readArches(query, columns[1]);
     if (tableRead)
         tableRead(QStringLiteral("Arches"));
-    readRelations(query);
+    readRelations(query, columns[2]);
     if (tableRead)
         tableRead(QStringLiteral("Relations"));
 }
 
-void TableSnapshot::readObjects(platform::Query &query)
+void TableSnapshot::readObjects(platform::Query &query, const QStringList &columns)
 {
     const auto counted = [&](qint64 rows) {
         m_objects.reserve(size_t(rows));
         m_firstObject.reserve(rows);
     };
-    const auto idOf = [this](int i) { return QStringView(m_objects[size_t(i)].row.ID); };
-    readTable(m_connection, query, "Objects", m_tableColumns[0], ObjectColumnCount, counted, [&](const Row &row, int position) {
+    readTable(m_connection, query, "Objects", columns, ObjectColumnCount, counted, [&](const Row &row, int position) {
         m_empty = false;
         // A keyed read compares its key with texts only and takes the first
         // row of an ID: any other row can never be asked for.
         const int next = int(m_objects.size());
         if (!isText(row[0])
-            || m_firstObject.insert(*static_cast<const QString *>(row[0].constData()), next, idOf) != next) {
+            || m_firstObject.insert(textIn(row[0]), next, objectIds()) != next) {
             if (m_unreadableObjects.size() < size_t(UnreadRows::Named))
                 m_unreadableObjects.push_back({position, objectName(row[0])});
             ++m_unreadableObjectCount;
@@ -276,17 +281,16 @@ void TableSnapshot::readObjects(platform::Query &query)
 
 int TableSnapshot::firstObject(QStringView id) const
 {
-    return m_firstObject.find(id, [this](int i) { return QStringView(m_objects[size_t(i)].row.ID); });
+    return m_firstObject.find(id, objectIds());
 }
 
-void TableSnapshot::readArches(platform::Query &query)
+void TableSnapshot::readArches(platform::Query &query, const QStringList &columns)
 {
     const auto counted = [&](qint64 rows) {
         m_arches.reserve(size_t(rows));
         m_nextEnd.reserve(2 * size_t(rows));
     };
-    const auto otherIdOf = [this](int i) { return QStringView(m_otherEnds[size_t(i)].id); };
-    readTable(m_connection, query, "Arches", m_tableColumns[1], ArchColumnCount, counted, [&](const Row &row, int position) {
+    readTable(m_connection, query, "Arches", columns, ArchColumnCount, counted, [&](const Row &row, int position) {
         m_empty = false;
         Entry<ArchRow> entry;
         entry.row = convert(row, &ArchRowFrom, entry.refusal);
@@ -310,7 +314,7 @@ void TableSnapshot::readArches(platform::Query &query)
                 ends = &named.arches;
             } else {
                 const int next = int(m_otherEnds.size());
-                const int at = m_otherEndAt.insert(id, next, otherIdOf);
+                const int at = m_otherEndAt.insert(id, next, otherEndIds());
                 if (at == next)
                     m_otherEnds.push_back({id, {}});
                 ends = &m_otherEnds[size_t(at)].ends;
@@ -330,10 +334,10 @@ void TableSnapshot::readArches(platform::Query &query)
     });
 }
 
-void TableSnapshot::readRelations(platform::Query &query)
+void TableSnapshot::readRelations(platform::Query &query, const QStringList &columns)
 {
     const auto counted = [&](qint64 rows) { m_keys.reserve(rows); };
-    readTable(m_connection, query, "Relations", m_tableColumns[2], RelationColumnCount, counted, [&](const Row &row, int position) {
+    readTable(m_connection, query, "Relations", columns, RelationColumnCount, counted, [&](const Row &row, int position) {
         m_empty = false;
         if (!isText(row[0])) {
             if (m_unreadableRelations.size() < size_t(UnreadRows::Named))
@@ -372,7 +376,7 @@ const TableSnapshot::Ends *TableSnapshot::archesAt(QStringView id) const
 {
     if (const int object = firstObject(id); object >= 0)
         return &m_objects[size_t(object)].arches;
-    const int at = m_otherEndAt.find(id, [this](int i) { return QStringView(m_otherEnds[size_t(i)].id); });
+    const int at = m_otherEndAt.find(id, otherEndIds());
     return at < 0 ? nullptr : &m_otherEnds[size_t(at)].ends;
 }
 

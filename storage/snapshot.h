@@ -76,15 +76,24 @@ private:
         QString name;
     };
 
-    void readObjects(platform::Query &query);
-    void readArches(platform::Query &query);
-    void readRelations(platform::Query &query);
+    // Each with the table's columns as the database lists them.
+    void readObjects(platform::Query &query, const QStringList &columns);
+    void readArches(platform::Query &query, const QStringList &columns);
+    void readRelations(platform::Query &query, const QStringList &columns);
+    // The texts the two indexes keep their numbers for.
+    auto objectIds() const
+    {
+        return [this](int i) { return QStringView(m_objects[size_t(i)].row.ID); };
+    }
+    auto otherEndIds() const
+    {
+        return [this](int i) { return QStringView(m_otherEnds[size_t(i)].id); };
+    }
     int firstObject(QStringView id) const;
     // The list of an ID's arches, or null for an ID no arch ends at.
     const Ends *archesAt(QStringView id) const;
 
     platform::Connection &m_connection;
-    std::vector<QStringList> m_tableColumns; // of Objects, Arches and Relations
     std::vector<Entry<ObjectRow>> m_objects;
     std::vector<Entry<ArchRow>> m_arches;
     // The first row of each ID, by its place in m_objects.

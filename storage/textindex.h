@@ -36,14 +36,7 @@ public:
     {
         if (m_slots.empty())
             return -1;
-        const uint32_t hash = hashOf(key);
-        for (size_t at = hash & mask();; at = (at + 1) & mask()) {
-            const Slot &slot = m_slots[at];
-            if (slot.number < 0)
-                return -1;
-            if (slot.hash == hash && textOf(slot.number) == key)
-                return slot.number;
-        }
+        return m_slots[slotOf(key, hashOf(key), textOf)].number;
     }
 
     // Keeps number for key unless key is kept already; answers the number
@@ -54,16 +47,12 @@ public:
         if (2 * (m_count + 1) > m_slots.size())
             rehash(m_slots.empty() ? 16 : 2 * m_slots.size());
         const uint32_t hash = hashOf(key);
-        for (size_t at = hash & mask();; at = (at + 1) & mask()) {
-            Slot &slot = m_slots[at];
-            if (slot.number < 0) {
-                slot = {hash, number};
-                ++m_count;
-                return number;
-            }
-            if (slot.hash == hash && textOf(slot.number) == key)
-                return slot.number;
-        }
+        Slot &slot = m_slots[slotOf(key, hash, textOf)];
+        if (slot.number >= 0)
+            return slot.number;
+        slot = {hash, number};
+        ++m_count;
+        return number;
     }
 
 private:
@@ -90,6 +79,16 @@ private:
         return uint32_t(h ^ (uint64_t(h) >> 32)) + number;
     }
     size_t mask() const { return m_slots.size() - 1; }
+
+    // The slot that keeps key, or the free one where it would go.
+    template<typename TextOf>
+    size_t slotOf(QStringView key, uint32_t hash, const TextOf &textOf) const
+    {
+        size_t at = hash & mask();
+        while (m_slots[at].number >= 0 && !(m_slots[at].hash == hash && textOf(m_slots[at].number) == key))
+            at = (at + 1) & mask();
+        return at;
+    }
 
     void rehash(size_t capacity)
     {
