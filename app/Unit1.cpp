@@ -13,12 +13,12 @@
 #include "edit/Unit4.h"
 #include "edit/Unit7.h"
 #include "model/levelcaption.h"
-#include "platform/fixedborder.h"
-#include "platform/formcontrols.h"
-#include "platform/handler.h"
-#include "platform/seams.h"
 #include "recovery/recoveryoffer.h"
-#include "storage/Unit2.h"
+#include "savewindow/Unit2.h"
+#include "widgets/fixedborder.h"
+#include "widgets/formcontrols.h"
+#include "widgets/handler.h"
+#include "widgets/seams.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "bpmn/bpmnexport.h"
 #include "bpmn/bpmnimport.h"
 #include "model/state.h"
-#include "platform/seams.h"
+#include "widgets/seams.h"
 
 #include <QDir>
 #include <QFileInfo>

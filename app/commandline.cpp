@@ -2,9 +2,9 @@
 
 #include "bpmn/bpmnexport.h"
 #include "bpmn/bpmnimport.h"
+#include "core/error.h"
+#include "database/serverlocation.h"
 #include "picture/modelexport.h"
-#include "platform/error.h"
-#include "platform/serverlocation.h"
 #include "storage/modelfile.h"
 
 #include <QCoreApplication>

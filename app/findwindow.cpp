@@ -2,7 +2,7 @@
 
 #include "app/modeljump.h"
 #include "history/modelhistory.h"
-#include "platform/handler.h"
+#include "widgets/handler.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -4,16 +4,16 @@
 #include "app/commandline.h"
 #include "app/idlequit.h"
 #include "app/startforms.h"
+#include "core/error.h"
+#include "database/lockwait.h"
 #include "dbdesign/Unit5.h"
 #include "dbdesign/Unit6.h"
 #include "edit/Unit3.h"
 #include "edit/Unit4.h"
 #include "edit/Unit7.h"
-#include "platform/error.h"
-#include "platform/handler.h"
-#include "platform/lockwait.h"
-#include "platform/seams.h"
-#include "storage/Unit2.h"
+#include "savewindow/Unit2.h"
+#include "widgets/handler.h"
+#include "widgets/seams.h"
 
 #include <QCoreApplication>
 #include <QThread>

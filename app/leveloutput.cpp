@@ -4,7 +4,7 @@
 #include "model/state.h"
 #include "picture/levelpicture.h"
 #include "picture/vectorfiles.h"
-#include "platform/seams.h"
+#include "widgets/seams.h"
 
 #include <QDir>
 #include <QFileInfo>

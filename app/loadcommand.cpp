@@ -1,13 +1,13 @@
 #include "app/loadcommand.h"
 
+#include "core/shownpath.h"
+#include "database/database.h"
+#include "database/serverlocation.h"
 #include "edit/levelnavigator.h"
 #include "history/modelhistory.h"
 #include "model/levelcaption.h"
-#include "platform/database.h"
-#include "platform/opendialog.h"
-#include "platform/serverlocation.h"
-#include "platform/shownpath.h"
 #include "storage/modelfile.h"
+#include "widgets/opendialog.h"
 
 bool LoadCommand::run(QWidget *dialogParent)
 {

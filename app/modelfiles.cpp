@@ -1,18 +1,18 @@
 #include "app/modelfiles.h"
 
 #include "app/loadcommand.h"
+#include "core/error.h"
+#include "core/shownpath.h"
+#include "database/database.h"
+#include "database/serverlocation.h"
 #include "history/modelhistory.h"
-#include "platform/database.h"
-#include "platform/error.h"
-#include "platform/handler.h"
-#include "platform/seams.h"
-#include "platform/serverdialog.h"
-#include "platform/serverlocation.h"
-#include "platform/shownpath.h"
 #include "recovery/recoverykeeper.h"
 #include "recovery/recoveryoffer.h"
 #include "storage/modelfilewrite.h"
 #include "storage/servertables.h"
+#include "widgets/handler.h"
+#include "widgets/seams.h"
+#include "widgets/serverdialog.h"
 
 #include <QDir>
 #include <QFileInfo>

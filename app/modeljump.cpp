@@ -1,6 +1,6 @@
 #include "app/modeljump.h"
 
-#include "platform/canvasview.h"
+#include "widgets/canvasview.h"
 
 ModelJump::ModelJump(const EditContext &context, platform::CanvasView &view)
     : m_context(context), m_navigator(context), m_view(view)

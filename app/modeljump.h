@@ -2,7 +2,7 @@
 
 #include "edit/editcontext.h"
 #include "edit/levelnavigator.h"
-#include "history/levelpath.h"
+#include "model/levelpath.h"
 
 namespace platform {
 class CanvasView;

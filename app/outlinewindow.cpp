@@ -5,7 +5,7 @@
 #include "history/modelhistory.h"
 #include "model/levelcaption.h"
 #include "model/model.h"
-#include "platform/handler.h"
+#include "widgets/handler.h"
 
 #include <QHash>
 #include <QHeaderView>

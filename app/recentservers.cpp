@@ -1,8 +1,8 @@
 #include "app/recentservers.h"
 
 #include "app/usersettings.h"
-#include "platform/error.h"
-#include "platform/serverlocation.h"
+#include "core/error.h"
+#include "database/serverlocation.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/serverdialog.h"
+#include "widgets/serverdialog.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "app/savewatch.h"
 
-#include "platform/database.h"
-#include "platform/serverlocation.h"
+#include "database/database.h"
+#include "database/serverlocation.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>

@@ -2,10 +2,10 @@
 
 #include "app/loadcommand.h"
 #include "app/modelfiles.h"
-#include "platform/error.h"
-#include "platform/seams.h"
-#include "platform/serverdialog.h"
-#include "platform/serverlocation.h"
+#include "core/error.h"
+#include "database/serverlocation.h"
+#include "widgets/seams.h"
+#include "widgets/serverdialog.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
 #include "app/usersettings.h"
 
-#include "platform/seams.h"
-#include "platform/shownpath.h"
-#include "platform/xdgfolder.h"
+#include "core/shownpath.h"
+#include "core/xdgfolder.h"
+#include "widgets/seams.h"
 
 #include <QDir>
 #include <QFileInfo>

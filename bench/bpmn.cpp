@@ -7,7 +7,7 @@
 
 #include "bpmn/bpmnexport.h"
 #include "bpmn/bpmnimport.h"
-#include "platform/error.h"
+#include "core/error.h"
 #include "storage/modelfile.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "app/Unit1.h"
 #include "app/forms.h"
+#include "canvas/canvas.h"
 #include "dbdesign/Unit6.h"
 #include "dbdesign/conceptuallayout.h"
 #include "dbdesign/outline.h"
-#include "platform/canvas.h"
 
 #include "timing.h"
 #include "windowapp.h"

@@ -1,11 +1,11 @@
 #include "fulllevel.h"
 
+#include "canvas/canvas.h"
 #include "draw/draw.h"
-#include "draw/geometry.h"
 #include "draw/levelrepaint.h"
 #include "draw/surface.h"
-#include "platform/canvas.h"
-#include "platform/canvasview.h"
+#include "model/geometry.h"
+#include "widgets/canvasview.h"
 
 #include <QApplication>
 #include <QImage>

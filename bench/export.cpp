@@ -1,11 +1,11 @@
 #include "generatedmodel.h"
 #include "timing.h"
 
+#include "core/error.h"
 #include "model/levelcaption.h"
 #include "picture/levelpicture.h"
 #include "picture/modelexport.h"
 #include "picture/vectorfiles.h"
-#include "platform/error.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "app/Unit1.h"
 #include "app/findwindow.h"
-#include "app/outlinewindow.h"
 #include "app/forms.h"
+#include "app/outlinewindow.h"
 #include "generatedmodel.h"
 #include "timing.h"
 #include "windowapp.h"

@@ -1,6 +1,7 @@
 #include "generatedmodel.h"
 
-#include "platform/database.h"
+#include "database/database.h"
+#include "database/transaction.h"
 #include "storage/modelfile.h"
 
 #include <QCryptographicHash>
@@ -387,28 +388,23 @@ QString FingerprintDigest(const QString &fingerprint)
 void CreateDesignedTables(platform::Connection &connection, const list &root)
 {
     platform::Query query(connection);
-    connection.BeginTrans();
-    try {
-        forEachLevel(root, [&](const list &level) {
-            for (const ElementSlot &slot : level.ElementSlots) {
-                if (!slot.Used || slot.Element->TableMade != 1)
-                    continue;
-                const body &e = *slot.Element;
-                QStringList columns;
-                for (int f = 0; f < e.FieldCount; ++f)
-                    columns << connection.quoteName(e.FieldNames[f]) + QLatin1Char(' ')
-                            + (e.FieldTypes[f].isEmpty() ? QStringLiteral("varchar(255)") : e.FieldTypes[f]);
-                query.SQL = QStringList{QStringLiteral("Create Table ") + connection.quoteName(e.TableName)
-                    + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')')};
-                query.clearParameters();
-                query.ExecSQL();
-            }
-        });
-        connection.CommitTrans();
-    } catch (...) {
-        connection.RollbackTrans();
-        throw;
-    }
+    platform::Transaction make(connection);
+    forEachLevel(root, [&](const list &level) {
+        for (const ElementSlot &slot : level.ElementSlots) {
+            if (!slot.Used || slot.Element->TableMade != 1)
+                continue;
+            const body &e = *slot.Element;
+            QStringList columns;
+            for (int f = 0; f < e.FieldCount; ++f)
+                columns << connection.quoteName(e.FieldNames[f]) + QLatin1Char(' ')
+                        + (e.FieldTypes[f].isEmpty() ? QStringLiteral("varchar(255)") : e.FieldTypes[f]);
+            query.SQL = QStringList{QStringLiteral("Create Table ") + connection.quoteName(e.TableName)
+                + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')')};
+            query.clearParameters();
+            query.ExecSQL();
+        }
+    });
+    make.commit();
 }
 
 void CreateModelFileFor(const QString &path, std::initializer_list<const list *> models)

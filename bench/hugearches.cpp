@@ -1,8 +1,8 @@
 #include "timing.h"
 
+#include "canvas/canvas.h"
 #include "draw/draw.h"
 #include "draw/surface.h"
-#include "platform/canvas.h"
 
 #include <QGuiApplication>
 

@@ -3,8 +3,8 @@
 
 #include "../tests/server/privateserver.h"
 
-#include "platform/database.h"
-#include "platform/error.h"
+#include "core/error.h"
+#include "database/database.h"
 #include "storage/modelfile.h"
 #include "storage/modelrows.h"
 #include "storage/schema.h"

@@ -1,8 +1,8 @@
 #include "generatedmodel.h"
 #include "timing.h"
 
-#include "platform/database.h"
-#include "platform/error.h"
+#include "core/error.h"
+#include "database/database.h"
 #include "storage/modelfile.h"
 #include "storage/modelrows.h"
 #include "storage/schema.h"

@@ -1,16 +1,16 @@
 #include "generatedmodel.h"
 #include "timing.h"
 
+#include "canvas/canvas.h"
 #include "draw/draw.h"
-#include "draw/geometry.h"
 #include "edit/editcontext.h"
 #include "edit/elementcommands.h"
 #include "edit/historyview.h"
 #include "edit/levelnavigator.h"
 #include "edit/pointercontroller.h"
 #include "history/modelhistory.h"
+#include "model/geometry.h"
 #include "model/state.h"
-#include "platform/canvas.h"
 
 #include <QGuiApplication>
 #include <QPoint>

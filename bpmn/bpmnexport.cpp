@@ -1,10 +1,10 @@
 #include "bpmn/bpmnexport.h"
 
 #include "bpmn/bpmnformat.h"
-#include "draw/geometry.h"
+#include "core/error.h"
+#include "model/geometry.h"
 #include "model/levelcaption.h"
 #include "model/model.h"
-#include "platform/error.h"
 #include "storage/identifiers.h"
 
 #include <QDir>

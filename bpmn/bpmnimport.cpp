@@ -2,9 +2,9 @@
 
 #include "bpmn/bpmnformat.h"
 #include "bpmn/xmltree.h"
-#include "platform/database.h"
-#include "platform/error.h"
-#include "platform/serverlocation.h"
+#include "core/error.h"
+#include "database/database.h"
+#include "database/serverlocation.h"
 #include "storage/columns.h"
 #include "storage/identifiers.h"
 #include "storage/modelfilewrite.h"

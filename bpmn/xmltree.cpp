@@ -1,6 +1,6 @@
 #include "bpmn/xmltree.h"
 
-#include "platform/error.h"
+#include "core/error.h"
 
 #include <QDir>
 #include <QFile>

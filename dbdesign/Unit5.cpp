@@ -1,14 +1,14 @@
 #include "dbdesign/Unit5.h"
 
+#include "core/error.h"
+#include "database/database.h"
 #include "dbdesign/tabledesign.h"
 #include "history/modelhistory.h"
 #include "model/state.h"
-#include "platform/database.h"
-#include "platform/error.h"
-#include "platform/formcontrols.h"
-#include "platform/handler.h"
-#include "platform/seams.h"
-#include "platform/stringgrid.h"
+#include "widgets/formcontrols.h"
+#include "widgets/handler.h"
+#include "widgets/seams.h"
+#include "widgets/stringgrid.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "dbdesign/Unit6.h"
 
 #include "model/state.h"
-#include "platform/canvasview.h"
-#include "platform/formcontrols.h"
-#include "platform/seams.h"
+#include "widgets/canvasview.h"
+#include "widgets/formcontrols.h"
+#include "widgets/seams.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "canvas/canvas.h"
 #include "dbdesign/conceptuallayout.h"
-#include "platform/canvas.h"
 
 #include <QWidget>
 

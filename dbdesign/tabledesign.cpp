@@ -1,8 +1,8 @@
 #include "dbdesign/tabledesign.h"
 
+#include "database/database.h"
+#include "database/serverteam.h"
 #include "model/state.h"
-#include "platform/database.h"
-#include "platform/serverteam.h"
 
 #include <QRegularExpression>
 

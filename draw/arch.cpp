@@ -1,9 +1,9 @@
 #include "draw/draw.h"
-#include "draw/geometry.h"
 #include "draw/look.h"
 #include "draw/surface.h"
+#include "model/geometry.h"
 
-#include "platform/canvas.h"
+#include "canvas/canvas.h"
 
 ArchLook LookOf(const Arch &arch)
 {

@@ -1,9 +1,9 @@
 #include "draw/draw.h"
-#include "draw/geometry.h"
 #include "draw/look.h"
 #include "draw/surface.h"
+#include "model/geometry.h"
 
-#include "platform/canvas.h"
+#include "canvas/canvas.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ void paintElement(draw::Surface &surface, const Element &e, DrawMode mode, bool 
 
 ElementLook LookOf(const body &e)
 {
-    return {e.Kind, e.X, e.Y, e.Length, e.Width, e.SwitchNum, e.Selected, e.ID, e.UpperName, e.LowerName};
+    return {e, e.Selected};
 }
 
 void DrawElement(draw::Surface &surface, const body &e, DrawMode mode)

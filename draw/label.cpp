@@ -1,7 +1,7 @@
 #include "draw/draw.h"
-#include "draw/geometry.h"
 #include "draw/labellayout.h"
 #include "draw/surface.h"
+#include "model/geometry.h"
 
 void DrawLabel(draw::Surface &surface, int x, int y, int w, int h, const QString &text)
 {

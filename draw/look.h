@@ -7,18 +7,9 @@
 
 // What a figure of the diagram is painted from, apart from the model, so
 // that a figure can be painted again as it was before a change.
-struct ElementLook
+struct ElementLook : ElementFields
 {
-    ElementKind Kind = Object;
-    int X = 0;
-    int Y = 0;
-    int Length = 0;
-    int Width = 0;
-    int SwitchNum = 0;
     int Selected = 0;
-    QString ID;
-    QString UpperName;
-    QString LowerName;
 
     bool operator==(const ElementLook &) const = default;
 };

@@ -1,6 +1,6 @@
 #include "draw/surface.h"
 
-#include "platform/canvas.h"
+#include "canvas/canvas.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,8 +2,8 @@
 
 #include "edit/elementcommands.h"
 #include "model/model.h"
-#include "platform/formcontrols.h"
-#include "platform/handler.h"
+#include "widgets/formcontrols.h"
+#include "widgets/handler.h"
 
 #include <QLabel>
 #include <QLineEdit>

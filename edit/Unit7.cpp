@@ -1,8 +1,8 @@
 #include "edit/Unit7.h"
 
 #include "edit/elementcommands.h"
-#include "platform/formcontrols.h"
-#include "platform/handler.h"
+#include "widgets/formcontrols.h"
+#include "widgets/handler.h"
 
 #include <QComboBox>
 #include <QLabel>

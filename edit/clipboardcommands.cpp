@@ -1,9 +1,9 @@
 #include "edit/clipboardcommands.h"
 
 #include "draw/draw.h"
-#include "draw/geometry.h"
 #include "edit/elementcommands.h"
 #include "history/modelhistory.h"
+#include "model/geometry.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 #include "edit/editcontext.h"
 
+#include "canvas/canvas.h"
 #include "draw/draw.h"
-#include "draw/geometry.h"
 #include "draw/levelrepaint.h"
-#include "platform/canvas.h"
+#include "model/geometry.h"
 
 void EditContext::drawLevel(DrawMode mode) const
 {

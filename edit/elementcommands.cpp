@@ -1,7 +1,7 @@
 #include "edit/elementcommands.h"
 
-#include "history/levelpath.h"
 #include "history/modelhistory.h"
+#include "model/levelpath.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "edit/levelnavigator.h"
 
-#include "history/levelpath.h"
 #include "history/modelhistory.h"
 #include "model/levelcaption.h"
+#include "model/levelpath.h"
 
 void LevelNavigator::decompose()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/levelpath.h"
+#include "model/levelpath.h"
 
 #include <QList>
 #include <QString>

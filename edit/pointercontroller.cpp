@@ -1,8 +1,8 @@
 #include "edit/pointercontroller.h"
 
 #include "draw/draw.h"
-#include "draw/geometry.h"
 #include "history/modelhistory.h"
+#include "model/geometry.h"
 
 #include <QRect>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/mousebutton.h"
 #include "edit/editcontext.h"
-#include "platform/mousebutton.h"
 
 #include <Qt>
 

@@ -4,24 +4,6 @@
 
 #include <algorithm>
 
-ElementCore ElementCore::of(const body &e)
-{
-    return {e.ID, e.UpperName, e.LowerName, e.X, e.Y, e.Width, e.Length, e.SwitchNum, e.Kind};
-}
-
-void ElementCore::applyTo(body &e) const
-{
-    e.ID = ID;
-    e.UpperName = UpperName;
-    e.LowerName = LowerName;
-    e.X = X;
-    e.Y = Y;
-    e.Width = Width;
-    e.Length = Length;
-    e.SwitchNum = SwitchNum;
-    e.Kind = Kind;
-}
-
 namespace {
 
 // The slot of each element of a level, to turn arch ends into slots.
@@ -93,9 +75,9 @@ LevelChange::LevelChange(const LevelSnapshot &before, const list &level, const D
         const ElementSlot &slot = level.ElementSlots[i];
         const body *is = slot.Used ? slot.Element.get() : nullptr;
         if (was && is) {
-            ElementCore a = ElementCore::of(*was), b = ElementCore::of(*is);
+            const ElementCore &a = *was, &b = *is;
             if (!(a == b))
-                m_moved.push_back({i, std::move(a), std::move(b)});
+                m_moved.push_back({i, a, b});
         } else if (was) {
             m_placed.push_back({i, CopyElement(*was), Before});
         } else if (is) {
@@ -139,7 +121,7 @@ void LevelChange::apply(
         }
     }
     for (const Moved &m : m_moved)
-        (side == Before ? m.before : m.after).applyTo(*level.ElementSlots[m.slot].Element);
+        static_cast<ElementCore &>(*level.ElementSlots[m.slot].Element) = side == Before ? m.before : m.after;
 
     auto elementAt = [&level](int slot) { return slot >= 0 ? level.ElementSlots[slot].Element.get() : nullptr; };
     for (const ArchChange &c : m_arches) {

@@ -14,25 +14,10 @@
 struct DiagramState;
 
 // What a step may change of an element that is there before and after it:
-// its ID, names, place, size and switch count. Its table design, selection
-// and child level are never changed in place by a step, so a restore leaves
-// them as they are (a design the designer is working on stays).
-struct ElementCore
-{
-    QString ID;
-    QString UpperName;
-    QString LowerName;
-    int X = 0;
-    int Y = 0;
-    int Width = 0;
-    int Length = 0;
-    int SwitchNum = 0;
-    ElementKind Kind = Object;
-
-    static ElementCore of(const body &e);
-    void applyTo(body &e) const;
-    bool operator==(const ElementCore &) const = default;
-};
+// its fields. Its table design, selection and child level are never changed
+// in place by a step, so a restore leaves them as they are (a design the
+// designer is working on stays).
+using ElementCore = ElementFields;
 
 // An arch slot with its ends as element slots of its level. Arches that are
 // not in use are all alike, whatever their slots still hold.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "history/levelpath.h"
 #include "history/steplabel.h"
+#include "model/levelpath.h"
 
 #include <QUndoStack>
 

@@ -5,16 +5,8 @@ body::~body() = default;
 std::unique_ptr<body> CopyElement(const body &e)
 {
     auto copy = std::make_unique<body>();
+    static_cast<ElementFields &>(*copy) = e;
     copy->Selected = e.Selected;
-    copy->ID = e.ID;
-    copy->UpperName = e.UpperName;
-    copy->LowerName = e.LowerName;
-    copy->X = e.X;
-    copy->Y = e.Y;
-    copy->Kind = e.Kind;
-    copy->Width = e.Width;
-    copy->Length = e.Length;
-    copy->SwitchNum = e.SwitchNum;
     copy->SlotIndex = e.SlotIndex;
     copy->TableMade = e.TableMade;
     copy->FieldCount = e.FieldCount;

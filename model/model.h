@@ -28,21 +28,32 @@ enum DrawMode : int { Erase = 0, Normal = 1, Highlight = 2 };
 
 struct list;
 
-// One element. Width is the VERTICAL extent, Length the horizontal one.
-struct body
+// What an element is and shows, apart from its selection, child level and
+// table design. A step restores these, a save stores them and the canvas
+// paints them: each of those is built on this one list, so a field added
+// here reaches all of them. Width is the VERTICAL extent, Length the
+// horizontal one.
+struct ElementFields
 {
-    int Selected = 0;
     QString ID;
     QString UpperName;
     QString LowerName;
-    std::unique_ptr<list> Child; // valid while Decomposed is 1
     int X = 0;
     int Y = 0;
     ElementKind Kind = Object;
-    int Decomposed = 0;
     int Width = 0;
     int Length = 0;
     int SwitchNum = 0;
+
+    bool operator==(const ElementFields &) const = default;
+};
+
+// One element.
+struct body : ElementFields
+{
+    int Selected = 0;
+    std::unique_ptr<list> Child; // valid while Decomposed is 1
+    int Decomposed = 0;
     int SlotIndex = 0;
     int TableMade = 0;
     int FieldCount = 0;

@@ -1,7 +1,7 @@
 #include "picture/exportfolder.h"
 
+#include "core/error.h"
 #include "model/levelcaption.h"
-#include "platform/error.h"
 
 #include <QDir>
 #include <QFileInfo>

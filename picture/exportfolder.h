@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/newfolders.h"
+#include "core/newfolders.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "picture/levelpicture.h"
 
+#include "canvas/canvas.h"
 #include "draw/draw.h"
-#include "platform/canvas.h"
 
 #include <memory>
 

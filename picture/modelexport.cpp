@@ -1,10 +1,10 @@
 #include "model/levelcaption.h"
 #include "picture/modelexport.h"
 
+#include "core/error.h"
 #include "picture/exportfolder.h"
 #include "picture/levelpicture.h"
 #include "picture/vectorfiles.h"
-#include "platform/error.h"
 
 #include <QDir>
 

@@ -1,12 +1,12 @@
 #include "model/levelcaption.h"
 #include "picture/vectorfiles.h"
 
+#include "canvas/canvas.h"
+#include "core/error.h"
 #include "draw/draw.h"
 #include "draw/paintersurface.h"
 #include "draw/svgsurface.h"
 #include "picture/levelpicture.h"
-#include "platform/canvas.h"
-#include "platform/error.h"
 
 #include <QImageWriter>
 #include <QPagedPaintDevice>

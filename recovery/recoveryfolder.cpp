@@ -1,6 +1,6 @@
 #include "recovery/recoveryfolder.h"
 
-#include "platform/xdgfolder.h"
+#include "core/xdgfolder.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,12 +1,12 @@
 #include "recovery/recoveryoffer.h"
 
-#include "platform/error.h"
-#include "platform/seams.h"
-#include "platform/serverlocation.h"
-#include "platform/shownpath.h"
+#include "core/error.h"
+#include "core/shownpath.h"
+#include "database/serverlocation.h"
 #include "recovery/recoveryfolder.h"
 #include "recovery/recoveryorigin.h"
 #include "storage/modelfile.h"
+#include "widgets/seams.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "recovery/recoveryorigin.h"
 
-#include "platform/database.h"
-#include "platform/error.h"
-#include "platform/serverlocation.h"
+#include "core/error.h"
+#include "database/database.h"
+#include "database/serverlocation.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "storage/columns.h"
 
-#include "platform/error.h"
+#include "core/error.h"
 
 namespace {
 

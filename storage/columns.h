@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/error.h"
 #include "model/model.h"
-#include "platform/error.h"
 
 #include <QString>
 

@@ -1,11 +1,12 @@
 #include "storage/modelfile.h"
 
-#include "platform/database.h"
-#include "platform/error.h"
-#include "platform/newfolders.h"
-#include "platform/serverlocation.h"
-#include "platform/serverteam.h"
-#include "platform/shownpath.h"
+#include "core/error.h"
+#include "core/newfolders.h"
+#include "core/shownpath.h"
+#include "database/database.h"
+#include "database/serverlocation.h"
+#include "database/serverteam.h"
+#include "database/transaction.h"
 #include "storage/schema.h"
 #include "storage/snapshot.h"
 
@@ -32,23 +33,14 @@ OpenedModel ReadModel(std::unique_ptr<platform::Connection> connection, const Ta
     opened.connection = std::move(connection);
     platform::Connection &c = *opened.connection;
     platform::Query query(c);
-    c.BeginTrans();
-    try {
-        TableSnapshot rows(c, query, tableRead);
-        opened.model = ModelReader(rows).read();
-        opened.fileEmpty = rows.empty();
-        opened.unread = rows.unread();
-        opened.revision = ReadRevision(c, query);
-    } catch (...) {
-        try {
-            c.RollbackTrans();
-        } catch (const platform::Error &) {
-            // The read's own error says more.
-        }
-        throw;
-    }
+    platform::Transaction read(c);
+    TableSnapshot rows(c, query, tableRead);
+    opened.model = ModelReader(rows).read();
+    opened.fileEmpty = rows.empty();
+    opened.unread = rows.unread();
+    opened.revision = ReadRevision(c, query);
     // Only read: nothing to commit, the read lock ends.
-    c.RollbackTrans();
+    read.rollback();
     return opened;
 }
 
@@ -58,23 +50,16 @@ namespace {
 void createTables(platform::Connection &c, const std::function<void()> &alsoMake = {})
 {
     platform::Query q(c);
-    c.BeginTrans();
-    try {
-        // Without the Drops of a save: nothing is there yet.
-        const auto &statements = TableStatements();
-        for (size_t i = 1; i < statements.size(); i += 2) {
-            q.SQL = QStringList{statements[i]};
-            q.ExecSQL();
-        }
-        if (alsoMake)
-            alsoMake();
-        c.CommitTrans();
-    } catch (...) {
-        try {
-            c.RollbackTrans();
-        } catch (const platform::Error &) { }
-        throw;
+    platform::Transaction make(c);
+    // Without the Drops of a save: nothing is there yet.
+    const auto &statements = TableStatements();
+    for (size_t i = 1; i < statements.size(); i += 2) {
+        q.SQL = QStringList{statements[i]};
+        q.ExecSQL();
     }
+    if (alsoMake)
+        alsoMake();
+    make.commit();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/database.h"
+#include "database/database.h"
 #include "storage/reader.h"
 #include "storage/revision.h"
 #include "storage/snapshot.h"

@@ -1,8 +1,9 @@
 #include "storage/modelfilewrite.h"
 
-#include "platform/database.h"
-#include "platform/error.h"
-#include "platform/shownpath.h"
+#include "core/error.h"
+#include "core/shownpath.h"
+#include "database/database.h"
+#include "database/transaction.h"
 #include "storage/modelfile.h"
 #include "storage/savetemporary.h"
 #include "storage/servertables.h"
@@ -167,9 +168,9 @@ StoredRevision WriteModelFile(const QString &target, const ModelRows &rows, cons
         platform::Query query(connection);
         if (!seed.tablesOf)
             addMissingTables(connection, query, rows.tables);
-        connection.BeginTrans();
+        platform::Transaction read(connection);
         const qint64 copied = ReadRevision(connection, query).Number;
-        connection.RollbackTrans();
+        read.rollback();
         revision = ModelWriter(connection, query).save(rows, copied, [&] {
             // In the model's transaction: the file holds the server's
             // tables whole or not at all.

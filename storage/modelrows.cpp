@@ -53,16 +53,8 @@ public:
             const int ordinal = ordinals[i];
             if (e.Kind == Process && e.Decomposed == 1)
                 this->level(*e.Child, ElementID(path, ordinal));
-            ObjectRow row;
+            ObjectRow row{e, e.TableMade == 1 ? e.TableName : QString()};
             row.ID = ids[i];
-            row.UpperName = e.UpperName;
-            row.LowerName = e.LowerName;
-            row.TableName = e.TableMade == 1 ? e.TableName : QString();
-            row.X = e.X;
-            row.Y = e.Y;
-            row.Width = e.Width;
-            row.Length = e.Length;
-            row.SwitchNum = e.SwitchNum;
             m_rows.rows.emplace_back(std::move(row));
         }
     }

@@ -1,6 +1,6 @@
 #include "storage/reader.h"
 
-#include "platform/error.h"
+#include "core/error.h"
 #include "storage/columns.h"
 #include "storage/identifiers.h"
 #include "storage/textindex.h"
@@ -110,15 +110,13 @@ ElementSlot &ModelReader::place(Filling &filling, const ObjectRow &row, ElementK
     slot.Element = std::make_unique<body>();
     slot.Used = 1;
     body &e = *slot.Element;
-    SetupElement(e, row.X, row.Y, row.Length, row.Width, kind);
+    static_cast<ElementFields &>(e) = row;
+    e.ID = id;
+    e.Kind = kind;
     if (filling.selected)
         filling.selected->Selected = 0;
     e.Selected = 1;
     filling.selected = &e;
-    e.ID = id;
-    e.UpperName = row.UpperName;
-    e.LowerName = row.LowerName;
-    e.SwitchNum = row.SwitchNum;
     if (kind == Object && !row.TableName.isEmpty()) {
         e.TableName = row.TableName;
         e.TableMade = 1;

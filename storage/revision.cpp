@@ -1,9 +1,10 @@
 #include "storage/revision.h"
 
-#include "platform/database.h"
-#include "platform/error.h"
-#include "platform/serverlocation.h"
-#include "platform/shownpath.h"
+#include "core/error.h"
+#include "core/shownpath.h"
+#include "database/database.h"
+#include "database/serverlocation.h"
+#include "database/transaction.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -183,9 +184,9 @@ std::optional<StoredRevision> RevisionAt(const QString &path, int busyTimeout)
         now.setBusyTimeout(busyTimeout);
         now.Open();
         platform::Query query(now);
-        now.BeginTrans();
+        platform::Transaction read(now);
         const StoredRevision stored = ReadRevision(now, query);
-        now.RollbackTrans();
+        read.rollback();
         if (stored.Number > 0)
             return stored;
     } catch (const platform::Error &) {

@@ -1,6 +1,6 @@
 #include "storage/rows.h"
 
-#include "platform/error.h"
+#include "core/error.h"
 
 #include <limits>
 

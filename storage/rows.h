@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/model.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -7,18 +9,12 @@
 #include <optional>
 #include <vector>
 
-// One row of Objects, as a load reads it by position.
-struct ObjectRow
+// One row of Objects, as a load reads it by position: an element's fields
+// with the name of its designed table. Kind is not stored; a load reads it
+// from the ID.
+struct ObjectRow : ElementFields
 {
-    QString ID;
-    QString UpperName;
-    QString LowerName;
     QString TableName;
-    int X = 0;
-    int Y = 0;
-    int Width = 0;
-    int Length = 0;
-    int SwitchNum = 0;
 };
 
 // One row of Arches.

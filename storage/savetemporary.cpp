@@ -1,7 +1,7 @@
 #include "storage/savetemporary.h"
 
-#include "platform/error.h"
-#include "platform/shownpath.h"
+#include "core/error.h"
+#include "core/shownpath.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,12 @@
 #include "storage/servertables.h"
 
-#include "platform/database.h"
-#include "platform/error.h"
+#include "core/error.h"
+#include "database/database.h"
+#include "database/transaction.h"
 
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace {
 
@@ -139,37 +142,29 @@ std::vector<DesignedColumns> CopyServerTables(platform::Connection &server, cons
         return missing;
     QStringList present = file.GetTableNames();
     platform::Query q(server);
+    std::optional<platform::Transaction> read;
     try {
-        server.BeginTrans();
+        read.emplace(server);
     } catch (const platform::Error &e) {
         throw ServerTablesUnread(e.message());
     }
-    try {
-        for (const DesignedColumns &table : tables) {
-            if (present.contains(table.table, Qt::CaseInsensitive))
-                continue;
-            ServerTable found;
-            try {
-                found = serverTable(q, table.table);
-            } catch (const platform::Error &e) {
-                throw ServerTablesUnread(e.message());
-            }
-            if (found.columns.empty()) {
-                missing.push_back(table);
-                continue;
-            }
-            copyTable(server, found, file, fileQuery);
-            present << table.table;
-        }
-    } catch (...) {
+    for (const DesignedColumns &table : tables) {
+        if (present.contains(table.table, Qt::CaseInsensitive))
+            continue;
+        ServerTable found;
         try {
-            server.RollbackTrans();
-        } catch (const platform::Error &) {
-            // The copy's own error says more.
+            found = serverTable(q, table.table);
+        } catch (const platform::Error &e) {
+            throw ServerTablesUnread(e.message());
         }
-        throw;
+        if (found.columns.empty()) {
+            missing.push_back(table);
+            continue;
+        }
+        copyTable(server, found, file, fileQuery);
+        present << table.table;
     }
     // Only read there.
-    server.RollbackTrans();
+    read->rollback();
     return missing;
 }

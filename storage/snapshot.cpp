@@ -1,8 +1,8 @@
 #include "storage/snapshot.h"
 
-#include "platform/database.h"
-#include "platform/error.h"
-#include "platform/serverlocation.h"
+#include "core/error.h"
+#include "database/database.h"
+#include "database/serverlocation.h"
 #include "storage/columns.h"
 #include "storage/identifiers.h"
 

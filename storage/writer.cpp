@@ -1,7 +1,8 @@
 #include "storage/writer.h"
 
-#include "platform/database.h"
-#include "platform/error.h"
+#include "core/error.h"
+#include "database/database.h"
+#include "database/transaction.h"
 #include "storage/modelrows.h"
 #include "storage/schema.h"
 
@@ -83,26 +84,18 @@ StoredRevision ModelWriter::save(list &root, qint64 loaded)
 
 StoredRevision ModelWriter::save(const ModelRows &rows, qint64 loaded, const std::function<void()> &alsoWrite)
 {
-    m_connection.BeginWriteTrans();
-    try {
-        const StoredRevision revision = MoveRevisionOn(m_connection, m_query, loaded);
-        for (const QString &statement : TableStatements())
-            run(statement);
-        if (m_connection.insertsInBulk())
-            writeInBulk(rows);
-        else
-            writeOneByOne(rows);
-        if (alsoWrite)
-            alsoWrite();
-        m_connection.CommitTrans();
-        return revision;
-    } catch (...) {
-        // The refusal is what the user must see, not a failed rollback.
-        try {
-            m_connection.RollbackTrans();
-        } catch (const platform::Error &) { }
-        throw;
-    }
+    platform::Transaction save(m_connection, platform::Transaction::Write);
+    const StoredRevision revision = MoveRevisionOn(m_connection, m_query, loaded);
+    for (const QString &statement : TableStatements())
+        run(statement);
+    if (m_connection.insertsInBulk())
+        writeInBulk(rows);
+    else
+        writeOneByOne(rows);
+    if (alsoWrite)
+        alsoWrite();
+    save.commit();
+    return revision;
 }
 
 void ModelWriter::writeOneByOne(const ModelRows &rows)

@@ -8,9 +8,9 @@
 #include "app/forms.h"
 #include "dbdesign/Unit5.h"
 #include "dbdesign/Unit6.h"
-#include "platform/handler.h"
-#include "platform/seams.h"
-#include "platform/stringgrid.h"
+#include "widgets/handler.h"
+#include "widgets/seams.h"
+#include "widgets/stringgrid.h"
 
 #include <QAction>
 #include <QComboBox>

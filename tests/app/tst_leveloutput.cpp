@@ -4,7 +4,7 @@
 
 #include "app/forms.h"
 #include "picture/levelpicture.h"
-#include "platform/seams.h"
+#include "widgets/seams.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,12 +1,13 @@
+#include "modelfilesuite.h"
+
 #include "../common/showntitle.h"
-#include "../edit/editfixture.h"
 #include "../storage/modeltext.h"
 #include "../storage/storagefixture.h"
 
 #include "app/forms.h"
 #include "edit/Unit3.h"
 #include "edit/Unit4.h"
-#include "platform/seams.h"
+#include "widgets/seams.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -16,18 +17,14 @@
 
 // "Load" and "Save" through the main window, with only the blocking seams
 // replaced: the file dialog answers from a queue of choices.
-class TestLoadSave : public QObject
+class TestLoadSave : public QObject, protected ModelFileSuite
 {
     Q_OBJECT
 private slots:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        f.setUp();
-        m_choices.clear();
-        platform::seams().openFile = [this](QWidget *, const QString &) {
-            return m_choices.isEmpty() ? QString() : m_choices.takeFirst();
-        };
+        setUpFiles();
     }
 
     void cleanup() { f.tearDown(); }
@@ -288,22 +285,6 @@ private slots:
         QVERIFY(RowsOf(file, QStringLiteral("ModelRevision"))[0].startsWith(QStringLiteral("3|")));
     }
 
-private:
-    QString savedFile(const QString &model, const QStringList &statements = {})
-    {
-        return SavedModelFile(m_dir.filePath(QStringLiteral("model-%1.db").arg(++m_count)), model, statements);
-    }
-
-    void load(const QString &choice)
-    {
-        m_choices = {choice};
-        Form1->LoadButton->click();
-    }
-
-    EditFixture f;
-    QTemporaryDir m_dir;
-    QStringList m_choices;
-    int m_count = 0;
 };
 
 QTEST_MAIN(TestLoadSave)

@@ -1,19 +1,20 @@
+#include "modelfilesuite.h"
+
 #include "../common/showntitle.h"
-#include "../edit/editfixture.h"
 #include "../storage/modeltext.h"
 #include "../storage/storagefixture.h"
 
 #include "app/forms.h"
 #include "app/recentmodels.h"
+#include "core/shownpath.h"
+#include "database/database.h"
 #include "edit/Unit3.h"
 #include "edit/Unit4.h"
-#include "platform/database.h"
-#include "platform/seams.h"
-#include "platform/shownpath.h"
 #include "recovery/recoveryfolder.h"
 #include "recovery/recoveryorigin.h"
 #include "storage/modelfilewrite.h"
 #include "storage/revision.h"
+#include "widgets/seams.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -30,7 +31,7 @@ enum Action { Close, Load, New, Recent };
 
 // The file commands around the model through the main window: the question
 // before unsaved changes go, Save As, New, recent models and the keys.
-class TestModelFiles : public QObject
+class TestModelFiles : public QObject, protected ModelFileSuite
 {
     Q_OBJECT
 private slots:
@@ -40,11 +41,7 @@ private slots:
         RecentModels recent;
         for (const QString &file : recent.files())
             recent.remove(file);
-        f.setUp();
-        m_choices.clear();
-        platform::seams().openFile = [this](QWidget *, const QString &) {
-            return m_choices.isEmpty() ? QString() : m_choices.takeFirst();
-        };
+        setUpFiles();
     }
 
     void cleanup() { f.tearDown(); }
@@ -490,24 +487,6 @@ private:
         SaveModel(path, *Form1->RootLevel);
         return ModelRowsOf(path);
     }
-
-    QString savedFile(const QString &model, const QStringList &statements = {}, QString path = {})
-    {
-        if (path.isEmpty())
-            path = m_dir.filePath(QStringLiteral("model-%1.db").arg(++m_count));
-        return SavedModelFile(path, model, statements);
-    }
-
-    void load(const QString &choice)
-    {
-        m_choices = {choice};
-        Form1->LoadButton->click();
-    }
-
-    EditFixture f;
-    QTemporaryDir m_dir;
-    QStringList m_choices;
-    int m_count = 0;
 };
 
 QTEST_MAIN(TestModelFiles)

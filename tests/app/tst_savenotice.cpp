@@ -1,13 +1,15 @@
+#include "modelfilesuite.h"
+
 #include "../edit/editfixture.h"
 #include "../storage/modeltext.h"
 #include "../storage/storagefixture.h"
 
 #include "app/forms.h"
 #include "app/savenotice.h"
-#include "platform/seams.h"
 #include "storage/modelfilewrite.h"
 #include "storage/modelrows.h"
 #include "storage/revision.h"
+#include "widgets/seams.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -38,15 +40,15 @@ QString noticeText()
 // The notice of another editor's save of the open model file: who and when,
 // shown without taking the focus; never for the editor's own saves; "Открыть
 // их версию" asks before unsaved changes go, as "Load" does.
-class TestSaveNotice : public QObject
+class TestSaveNotice : public QObject, protected ModelFileSuite
 {
     Q_OBJECT
 private slots:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        f.setUp();
-        m_file = SavedModelFile(m_dir.filePath(QStringLiteral("m%1.db").arg(++m_count)), QStringLiteral("P O | 1>0"));
+        setUpFiles();
+        m_file = savedFile(QStringLiteral("P O | 1>0"));
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
     }
@@ -66,7 +68,7 @@ private slots:
         QFETCH(bool, renamedOver);
         SaveModel(m_file, *ModelFromText(QStringLiteral("P O O | 1>0")));
         SaveModel(m_file, *ModelFromText(QStringLiteral("P O | 1>0")));
-        load(m_file);
+        loadQuietly(m_file);
         QCOMPARE(Form1->LoadedRevision, 3);
         f.make(Process, 500, 300);
         QWidget *focused = Form1->focusWidget();
@@ -100,7 +102,7 @@ private slots:
     // file Save As made is watched from then on.
     void ownSavesAreNotTold()
     {
-        load(m_file);
+        loadQuietly(m_file);
         f.make(Process, 500, 300);
         Form1->Button9->click();
         f.make(Object, 700, 300);
@@ -141,7 +143,7 @@ private slots:
         QFETCH(bool, modified);
         QFETCH(int, answer);
         QFETCH(bool, loaded);
-        load(m_file);
+        loadQuietly(m_file);
         if (modified)
             f.make(Process, 500, 300);
         const QString mine = DescribeModel(*Form1->RootLevel);
@@ -172,7 +174,7 @@ private slots:
     // "Load" for a file, and Save As keeps the model.
     void keepMine()
     {
-        load(m_file);
+        loadQuietly(m_file);
         f.make(Process, 500, 300);
         SaveModel(m_file, *ModelFromText(QStringLiteral("S2")));
         QTRY_VERIFY_WITH_TIMEOUT(noticeShown(), toldWithinMs);
@@ -195,17 +197,14 @@ private slots:
     }
 
 private:
-    void load(const QString &path)
+    // "Load" of a file that loads without a word.
+    void loadQuietly(const QString &path)
     {
-        platform::seams().openFile = [path](QWidget *, const QString &) { return path; };
-        Form1->LoadButton->click();
+        load(path);
         QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
     }
 
-    EditFixture f;
-    QTemporaryDir m_dir;
     QString m_file;
-    int m_count = 0;
 };
 
 QTEST_MAIN(TestSaveNotice)

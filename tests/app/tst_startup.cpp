@@ -12,18 +12,18 @@
 #include "app/recentservers.h"
 #include "app/startforms.h"
 #include "app/usersettings.h"
+#include "core/shownpath.h"
 #include "dbdesign/Unit5.h"
 #include "dbdesign/Unit6.h"
 #include "edit/Unit3.h"
 #include "edit/Unit4.h"
 #include "edit/Unit7.h"
-#include "platform/seams.h"
-#include "platform/shownpath.h"
 #include "recovery/recoveryfolder.h"
 #include "recovery/recoveryorigin.h"
-#include "storage/Unit2.h"
+#include "savewindow/Unit2.h"
 #include "storage/modelfile.h"
 #include "storage/modelfilewrite.h"
+#include "widgets/seams.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 
 #include "bpmn/bpmnformat.h"
 #include "bpmn/bpmnimport.h"
-#include "platform/error.h"
+#include "core/error.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -8,7 +8,7 @@
 #include "bpmn/bpmnexport.h"
 #include "bpmn/bpmnformat.h"
 #include "bpmn/bpmnimport.h"
-#include "platform/seams.h"
+#include "widgets/seams.h"
 
 #include <QAction>
 #include <QFile>

@@ -15,8 +15,8 @@
 // model, which shows that the test can see one.
 
 #include "bench/generatedmodel.h"
-#include "platform/database.h"
-#include "platform/error.h"
+#include "core/error.h"
+#include "database/database.h"
 #include "storage/identifiers.h"
 #include "storage/schema.h"
 #include "storage/writer.h"

@@ -3,8 +3,8 @@
 // holding either the whole former model or the whole new one, never a mix.
 
 #include "bench/generatedmodel.h"
-#include "platform/database.h"
-#include "platform/error.h"
+#include "core/error.h"
+#include "database/database.h"
 #include "storage/modelfile.h"
 #include "storage/writer.h"
 

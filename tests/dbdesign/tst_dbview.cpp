@@ -3,7 +3,7 @@
 #include "app/forms.h"
 #include "dbdesign/Unit6.h"
 #include "dbdesign/conceptuallayout.h"
-#include "platform/seams.h"
+#include "widgets/seams.h"
 
 #include <QPushButton>
 #include <QtTest>

@@ -4,9 +4,9 @@
 
 #include "app/forms.h"
 #include "dbdesign/Unit5.h"
-#include "platform/seams.h"
-#include "platform/stringgrid.h"
 #include "storage/schema.h"
+#include "widgets/seams.h"
+#include "widgets/stringgrid.h"
 
 #include <QComboBox>
 #include <QFile>

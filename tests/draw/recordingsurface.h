@@ -1,7 +1,7 @@
 #pragma once
 
+#include "canvas/canvas.h"
 #include "draw/surface.h"
-#include "platform/canvas.h"
 
 #include <QList>
 #include <QStringList>

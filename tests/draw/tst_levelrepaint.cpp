@@ -1,9 +1,9 @@
 #include "../common/imagedifference.h"
 #include "bench/fulllevel.h"
+#include "canvas/canvas.h"
 #include "draw/draw.h"
-#include "draw/geometry.h"
 #include "draw/levelrepaint.h"
-#include "platform/canvas.h"
+#include "model/geometry.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
+#include "canvas/canvas.h"
 #include "draw/paintersurface.h"
 #include "draw/surface.h"
 #include "draw/vectorgeometry.h"
-#include "platform/canvas.h"
 
 #include <QImage>
 #include <QPainter>

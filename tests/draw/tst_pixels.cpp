@@ -1,5 +1,5 @@
+#include "canvas/canvas.h"
 #include "draw/draw.h"
-#include "platform/canvas.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #include "../common/imagedifference.h"
 #include "bench/fulllevel.h"
+#include "canvas/canvas.h"
 #include "draw/draw.h"
-#include "draw/geometry.h"
-#include "platform/canvas.h"
+#include "model/geometry.h"
 #include "referencesurface.h"
 
 #include <QTest>

@@ -3,8 +3,8 @@
 #include "app/forms.h"
 #include "draw/draw.h"
 #include "edit/Unit7.h"
-#include "platform/seams.h"
-#include "platform/serverdialog.h"
+#include "widgets/seams.h"
+#include "widgets/serverdialog.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/Unit1.h"
-#include "platform/canvasview.h"
-#include "platform/seams.h"
-#include "platform/serverdialog.h"
+#include "widgets/canvasview.h"
+#include "widgets/seams.h"
+#include "widgets/serverdialog.h"
 
 #include <QImage>
 #include <QPoint>

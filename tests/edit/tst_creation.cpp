@@ -1,8 +1,8 @@
 #include "editfixture.h"
 
 #include "app/forms.h"
+#include "database/database.h"
 #include "edit/Unit7.h"
-#include "platform/database.h"
 #include "storage/modelfile.h"
 #include "storage/writer.h"
 

@@ -1,7 +1,7 @@
 #include "editfixture.h"
 
 #include "app/forms.h"
-#include "platform/seams.h"
+#include "widgets/seams.h"
 
 #include <QAction>
 #include <QMenu>

@@ -4,7 +4,7 @@
 #include "edit/Unit3.h"
 #include "edit/Unit4.h"
 #include "edit/Unit7.h"
-#include "platform/seams.h"
+#include "widgets/seams.h"
 #include "../storage/storagefixture.h"
 
 #include <QLineEdit>

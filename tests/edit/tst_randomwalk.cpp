@@ -4,8 +4,8 @@
 #include "edit/Unit3.h"
 #include "edit/Unit4.h"
 #include "edit/Unit7.h"
-#include "platform/canvasscrollbars.h"
-#include "platform/seams.h"
+#include "widgets/canvasscrollbars.h"
+#include "widgets/seams.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "undofixture.h"
 
 #include "app/forms.h"
-#include "draw/geometry.h"
+#include "model/geometry.h"
 
 #include <QAction>
 #include <QPushButton>

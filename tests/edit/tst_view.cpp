@@ -3,7 +3,7 @@
 #include "../common/shownmainwindow.h"
 
 #include "app/forms.h"
-#include "platform/canvasscrollbars.h"
+#include "widgets/canvasscrollbars.h"
 
 #include <QAction>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "../common/shownmainwindow.h"
 
 #include "app/forms.h"
-#include "platform/canvasview.h"
+#include "widgets/canvasview.h"
 
 #include <QAction>
 #include <QMenu>

@@ -4,10 +4,10 @@
 #include "../storage/storagefixture.h"
 
 #include "app/forms.h"
-#include "draw/geometry.h"
 #include "edit/Unit3.h"
 #include "edit/Unit4.h"
-#include "platform/seams.h"
+#include "model/geometry.h"
+#include "widgets/seams.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,11 +1,11 @@
 #include "../storage/modeltext.h"
+#include "canvas/canvas.h"
 #include "draw/draw.h"
 #include "draw/paintersurface.h"
 #include "draw/svgsurface.h"
 #include "picture/levelpicture.h"
 #include "picture/modelexport.h"
 #include "picture/vectorfiles.h"
-#include "platform/canvas.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "../storage/storagefixture.h"
 
-#include "platform/database.h"
+#include "database/database.h"
 
 #include <QFile>
 

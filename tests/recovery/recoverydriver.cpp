@@ -13,10 +13,10 @@
 #include "app/Unit1.h"
 #include "app/forms.h"
 #include "bench/generatedmodel.h"
-#include "platform/handler.h"
-#include "platform/seams.h"
 #include "recovery/recoverykeeper.h"
 #include "recovery/recoveryorigin.h"
+#include "widgets/handler.h"
+#include "widgets/seams.h"
 
 #include <QDateTime>
 #include <QPushButton>

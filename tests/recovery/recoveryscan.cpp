@@ -9,8 +9,8 @@
 // while it is asked, "scanned " and the milliseconds from start to the
 // question, and last "restored " and the copy, or "none".
 
-#include "platform/seams.h"
 #include "recovery/recoveryoffer.h"
+#include "widgets/seams.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,14 +4,14 @@
 #include "hostilefolder.h"
 
 #include "bench/generatedmodel.h"
+#include "core/shownpath.h"
 #include "history/modelhistory.h"
 #include "model/state.h"
-#include "platform/seams.h"
-#include "platform/shownpath.h"
 #include "recovery/recoveryfolder.h"
 #include "recovery/recoverykeeper.h"
 #include "recovery/recoveryoffer.h"
 #include "recovery/recoveryorigin.h"
+#include "widgets/seams.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "../edit/editfixture.h"
-#include "../server/privateserver.h"
+#include "../server/servereditor.h"
 #include "../storage/modeltext.h"
 #include "../storage/storagefixture.h"
 
 #include "app/forms.h"
-#include "platform/serverlocation.h"
+#include "database/serverlocation.h"
 #include "recovery/recoveryfolder.h"
 #include "recovery/recoverykeeper.h"
 #include "recovery/recoveryorigin.h"
@@ -18,7 +18,7 @@
 
 // The recovery copy of a model opened on a PostgreSQL server, by a user who
 // types the password: the suite's own process knows none.
-class TestServerRecovery : public QObject
+class TestServerRecovery : public QObject, protected ServerEditorSuite
 {
     Q_OBJECT
 private slots:
@@ -114,16 +114,6 @@ private slots:
         QCOMPARE(saved.revision.Number, 2);
         QCOMPARE(saved.model.RootLevel->ElementSlots[2].Used, 1);
     }
-
-private:
-    platform::ServerLogin login(const QString &database) const
-    {
-        return {m_server.socketFolder(), m_server.port(), database, PrivateServer::user(), PrivateServer::password(), {}};
-    }
-
-    PrivateServer m_server;
-    EditFixture f;
-    int m_count = 0;
 };
 
 QTEST_MAIN(TestServerRecovery)

@@ -11,8 +11,8 @@
 #include "edit/Unit4.h"
 #include "model/levelcaption.h"
 #include "picture/levelpicture.h"
-#include "platform/seams.h"
-#include "platform/stringgrid.h"
+#include "widgets/seams.h"
+#include "widgets/stringgrid.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "../storage/modeltext.h"
 #include "../storage/storagefixture.h"
 
-#include "platform/serverdialog.h"
 #include "storage/modelfile.h"
+#include "widgets/serverdialog.h"
 
 // What a suite does as the other editor, or as whoever set the model up,
 // who has the password in the environment; the editor under test types it.

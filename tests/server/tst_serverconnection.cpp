@@ -2,9 +2,9 @@
 
 #include "../storage/storagefixture.h"
 
-#include "platform/database.h"
-#include "platform/error.h"
-#include "platform/serverlocation.h"
+#include "core/error.h"
+#include "database/database.h"
+#include "database/serverlocation.h"
 
 #include <QDir>
 #include <QFile>

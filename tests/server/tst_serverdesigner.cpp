@@ -1,11 +1,11 @@
-#include "privateserver.h"
+#include "servereditor.h"
 
 #include "../edit/editfixture.h"
 #include "../storage/storagefixture.h"
 
 #include "app/forms.h"
+#include "database/database.h"
 #include "dbdesign/Unit5.h"
-#include "platform/database.h"
 #include "storage/modelfile.h"
 #include "storage/schema.h"
 
@@ -20,7 +20,7 @@
 
 // The table designer on a model database of a PostgreSQL server, through
 // the real windows.
-class TestServerDesigner : public QObject
+class TestServerDesigner : public QObject, protected ServerEditorSuite
 {
     Q_OBJECT
 private slots:
@@ -184,11 +184,6 @@ private:
         c.Open();
         return int(c.GetTableNames().size());
     }
-
-    PrivateServer m_server;
-    EditFixture f;
-    QString m_url;
-    int m_count = 0;
 };
 
 QTEST_MAIN(TestServerDesigner)

@@ -1,5 +1,5 @@
 #include "privateserver.h"
-#include "servermodel.h"
+#include "servereditor.h"
 
 #include "../common/showntitle.h"
 #include "../edit/editfixture.h"
@@ -9,8 +9,8 @@
 #include "app/forms.h"
 #include "app/recentservers.h"
 #include "app/usersettings.h"
+#include "canvas/canvas.h"
 #include "dbdesign/Unit6.h"
-#include "platform/canvas.h"
 #include "recovery/recoveryfolder.h"
 #include "recovery/recoveryorigin.h"
 #include "storage/modelfile.h"
@@ -41,7 +41,7 @@ void keepLog(QtMsgType, const QMessageLogContext &, const QString &text)
 // The editor with its model database on a PostgreSQL server, opened through
 // "Открыть модель на сервере…", as a user who types the password does: the
 // suite's own process knows no password.
-class TestServerEditor : public QObject
+class TestServerEditor : public QObject, protected ServerEditorSuite
 {
     Q_OBJECT
 private slots:
@@ -308,34 +308,11 @@ private:
         QVERIFY(!settingsText().contains(PrivateServer::password().toUtf8()));
     }
 
-    void openServer()
-    {
-        f.menuChoices = {QStringLiteral("OpenServer")};
-        f.rightClick(900, 900);
-    }
-
-    platform::ServerLogin login(const QString &database) const { return LoginTo(m_server, database); }
-
-    // A new model database on the server, saved there by another editor.
-    QString newModel(const QString &model)
-    {
-        m_database = QStringLiteral("team%1").arg(++m_count);
-        if (const QString failure = MakeServerModel(m_server, m_database, model); !failure.isEmpty())
-            qFatal("%s", qPrintable(failure));
-        return m_server.url(m_database);
-    }
-
     static QByteArray settingsText()
     {
         QFile file(UserSettings().fileName());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-
-    PrivateServer m_server;
-    EditFixture f;
-    QString m_url;
-    QString m_database;
-    int m_count = 0;
 };
 
 QTEST_MAIN(TestServerEditor)

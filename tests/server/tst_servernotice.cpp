@@ -1,5 +1,5 @@
 #include "privateserver.h"
-#include "servermodel.h"
+#include "servereditor.h"
 
 #include "../common/scopedenv.h"
 #include "../edit/editfixture.h"
@@ -9,9 +9,9 @@
 #include "app/forms.h"
 #include "app/savenotice.h"
 #include "app/usersettings.h"
-#include "platform/seams.h"
 #include "storage/modelfile.h"
 #include "storage/revision.h"
+#include "widgets/seams.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -35,7 +35,7 @@ bool noticeShown()
 // The notice of another editor's save of a model on a PostgreSQL server,
 // heard through the server's notifications: the editor opened the model
 // with a typed password, the other editor saves with its own connection.
-class TestServerNotice : public QObject
+class TestServerNotice : public QObject, protected ServerEditorSuite
 {
     Q_OBJECT
 private slots:
@@ -49,15 +49,10 @@ private slots:
     {
         f.setUp();
         UserSettings().clear();
-        m_database = QStringLiteral("notice%1").arg(++m_count);
-        const QString failure = MakeServerModel(m_server, m_database, QStringLiteral("P O | 1>0"));
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        m_url = m_server.url(m_database);
+        newModel(QStringLiteral("P O | 1>0"));
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
-        f.serverLogins = {login()};
-        f.menuChoices = {QStringLiteral("OpenServer")};
-        f.rightClick(900, 900);
+        openServer({login()});
         QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
         QCOMPARE(Form1->LoadedRevision, 1);
     }
@@ -164,18 +159,6 @@ private slots:
         });
         QTRY_VERIFY_WITH_TIMEOUT(noticeShown(), toldWithinMs);
     }
-
-private:
-    platform::ServerLogin login() const
-    {
-        return LoginTo(m_server, m_database);
-    }
-
-    PrivateServer m_server;
-    EditFixture f;
-    QString m_url;
-    QString m_database;
-    int m_count = 0;
 };
 
 QTEST_MAIN(TestServerNotice)

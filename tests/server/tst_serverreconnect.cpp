@@ -1,5 +1,5 @@
 #include "privateserver.h"
-#include "servermodel.h"
+#include "servereditor.h"
 
 #include "../common/showntitle.h"
 #include "../edit/editfixture.h"
@@ -8,7 +8,7 @@
 
 #include "app/forms.h"
 #include "app/usersettings.h"
-#include "platform/serverdialect.h"
+#include "database/serverdialect.h"
 #include "storage/modelfile.h"
 
 #include <QElapsedTimer>
@@ -74,7 +74,7 @@ const QLatin1String madeObject("box 300,300 120x80");
 
 // The editor on a model on the tests' private server when the server ends
 // its connection or another session keeps the model's tables locked.
-class TestServerReconnect : public QObject
+class TestServerReconnect : public QObject, protected ServerEditorSuite
 {
     Q_OBJECT
 private slots:
@@ -274,30 +274,6 @@ private slots:
         QCOMPARE(DescribeModel(*Form1->RootLevel), onScreen);
         QCOMPARE(ShownTitle(Form1), title);
     }
-
-private:
-    void openServer()
-    {
-        f.menuChoices = {QStringLiteral("OpenServer")};
-        f.rightClick(900, 900);
-    }
-
-    platform::ServerLogin login(const QString &database) const { return LoginTo(m_server, database); }
-
-    // A new model database on the server, saved there by another editor.
-    QString newModel(const QString &model)
-    {
-        m_database = QStringLiteral("team%1").arg(++m_count);
-        if (const QString failure = MakeServerModel(m_server, m_database, model); !failure.isEmpty())
-            qFatal("%s", qPrintable(failure));
-        return m_server.url(m_database);
-    }
-
-    PrivateServer m_server;
-    EditFixture f;
-    QString m_url;
-    QString m_database;
-    int m_count = 0;
 };
 
 QTEST_MAIN(TestServerReconnect)

@@ -1,5 +1,5 @@
 #include "privateserver.h"
-#include "servermodel.h"
+#include "servereditor.h"
 
 #include "../common/showntitle.h"
 #include "../edit/editfixture.h"
@@ -9,9 +9,9 @@
 #include "app/forms.h"
 #include "app/recentservers.h"
 #include "app/usersettings.h"
-#include "platform/database.h"
-#include "platform/serverdialog.h"
+#include "database/database.h"
 #include "storage/modelfile.h"
+#include "widgets/serverdialog.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -40,7 +40,7 @@ QString sqlite3(const QString &file, const QString &command)
 // A model on the tests' own PostgreSQL server and the files and messages
 // made of it in the editor: "Сохранить как…" into a file, the login dialog
 // after a refusal, and what a load refuses or tells.
-class TestServerSaveAs : public QObject
+class TestServerSaveAs : public QObject, protected ServerEditorSuite
 {
     Q_OBJECT
 private slots:
@@ -265,41 +265,6 @@ private slots:
         QVERIFY(!Form1->isWindowModified());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.db"});
     }
-
-private:
-    // Answers the server dialog with the logins, one per showing, after
-    // which it is cancelled.
-    void openServer(const QList<platform::ServerLogin> &logins)
-    {
-        f.serverLogins = logins;
-        f.menuChoices = {QStringLiteral("OpenServer")};
-        f.rightClick(900, 900);
-    }
-
-    platform::ServerLogin login(const QString &database) const
-    {
-        return {m_server.socketFolder(), m_server.port(), database, PrivateServer::user(), PrivateServer::password(), {}};
-    }
-
-    // A new model database on the server holding the model, then whatever
-    // the statements add.
-    void newModel(const QString &model, const QStringList &statements = {})
-    {
-        m_database = QStringLiteral("saveas%1").arg(++m_count);
-        QCOMPARE(MakeServerModel(m_server, m_database, model), QString());
-        m_url = m_server.url(m_database);
-        for (const QString &statement : statements) {
-            bool ok = false;
-            const QString out = m_server.psql(m_database, statement, &ok);
-            QVERIFY2(ok, qPrintable(out));
-        }
-    }
-
-    PrivateServer m_server;
-    EditFixture f;
-    QString m_url;
-    QString m_database;
-    int m_count = 0;
 };
 
 QTEST_MAIN(TestServerSaveAs)

@@ -4,8 +4,8 @@
 #include "../storage/modeltext.h"
 #include "../storage/storagefixture.h"
 
-#include "platform/database.h"
-#include "platform/error.h"
+#include "core/error.h"
+#include "database/database.h"
 #include "storage/modelfile.h"
 #include "storage/modelrows.h"
 #include "storage/schema.h"

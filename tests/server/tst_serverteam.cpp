@@ -1,15 +1,15 @@
-#include "privateserver.h"
+#include "servereditor.h"
 
 #include "../edit/editfixture.h"
 #include "../storage/modeltext.h"
 #include "../storage/storagefixture.h"
 
 #include "app/forms.h"
+#include "core/error.h"
 #include "dbdesign/Unit5.h"
 #include "dbdesign/Unit6.h"
-#include "platform/error.h"
-#include "platform/memo.h"
 #include "storage/modelfile.h"
+#include "widgets/memo.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -33,15 +33,15 @@ QByteArray typedTwice(const QString &login)
 } // namespace
 
 // Users with logins of their own sharing one model on a server through a
-// group role, set up with the steps the README gives administrators.
-class TestServerTeam : public QObject
+// group role, set up with the steps the server guide gives administrators.
+class TestServerTeam : public QObject, protected ServerEditorSuite
 {
     Q_OBJECT
 private slots:
     void initTestCase()
     {
         QVERIFY2(m_server.failure().isEmpty(), qPrintable(m_server.failure()));
-        // As the README has it, from a fresh server on.
+        // As the server guide has it, from a fresh server on.
         admin("createuser", {"--no-login", "sales_team"});
         admin("createuser", {"--pwprompt", "--role", "sales_team", "anna"}, typedTwice("anna"));
         admin("createuser", {"--pwprompt", "--role", "sales_team", "bob"}, typedTwice("bob"));
@@ -294,10 +294,6 @@ private:
                 return false;
         return Form6->isVisible() && Form6->state().BoxWidth > 0;
     }
-
-    PrivateServer m_server;
-    EditFixture f;
-    int m_count = 0;
 };
 
 QTEST_MAIN(TestServerTeam)

@@ -2,8 +2,8 @@
 
 #include "modeltext.h"
 
-#include "platform/database.h"
-#include "platform/error.h"
+#include "core/error.h"
+#include "database/database.h"
 #include "storage/modelfile.h"
 #include "storage/reader.h"
 #include "storage/writer.h"

@@ -2,8 +2,8 @@
 
 #include "../common/streamedrows.h"
 
-#include "platform/database.h"
-#include "platform/error.h"
+#include "core/error.h"
+#include "database/database.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -1,5 +1,5 @@
+#include "database/database.h"
 #include "model/model.h"
-#include "platform/database.h"
 #include "storage/identifiers.h"
 #include "storage/schema.h"
 

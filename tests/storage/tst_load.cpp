@@ -1,7 +1,8 @@
 #include "modeltext.h"
 #include "storagefixture.h"
 
-#include "platform/database.h"
+#include "database/database.h"
+#include "database/transaction.h"
 #include "storage/modelfile.h"
 
 #include <QFile>
@@ -346,17 +347,12 @@ private slots:
                 writer.setBusyTimeout(0);
                 writer.Open();
                 platform::Query q(writer);
-                writer.BeginTrans();
-                try {
-                    for (const QString &statement : QStringList{"delete from Objects", "delete from Arches"} + after) {
-                        q.SQL = QStringList{statement};
-                        q.ExecSQL();
-                    }
-                    writer.CommitTrans();
-                } catch (...) {
-                    writer.RollbackTrans();
-                    throw;
+                platform::Transaction write(writer);
+                for (const QString &statement : QStringList{"delete from Objects", "delete from Arches"} + after) {
+                    q.SQL = QStringList{statement};
+                    q.ExecSQL();
                 }
+                write.commit();
             });
         });
         QCOMPARE(DescribeModel(*opened.model.RootLevel), expected);

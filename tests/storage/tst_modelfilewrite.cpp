@@ -1,9 +1,9 @@
 #include "modeltext.h"
 #include "storagefixture.h"
 
-#include "platform/database.h"
-#include "platform/error.h"
-#include "platform/shownpath.h"
+#include "core/error.h"
+#include "core/shownpath.h"
+#include "database/database.h"
 #include "storage/modelfilewrite.h"
 #include "storage/revision.h"
 

@@ -1,7 +1,7 @@
 #include "modeltext.h"
 #include "storagefixture.h"
 
-#include "platform/database.h"
+#include "database/database.h"
 #include "storage/modelfile.h"
 #include "storage/writer.h"
 

@@ -1,9 +1,9 @@
 #include "modeltext.h"
 #include "storagefixture.h"
 
+#include "core/shownpath.h"
+#include "database/database.h"
 #include "storage/identifiers.h"
-#include "platform/database.h"
-#include "platform/shownpath.h"
 #include "storage/modelfile.h"
 
 #include <QTemporaryDir>

@@ -1,0 +1,45 @@
+#include "database/serverstatement.h"
+
+#include "core/error.h"
+#include "database/dialect.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+
+namespace platform {
+
+QString ServerMessage(const QSqlError &e)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\\s*\n\\s*"));
+    QString text = engineMessage(e).trimmed();
+    text.replace(lineBreak, QStringLiteral(" "));
+    return text;
+}
+
+QString ServerMessage(const QSqlDatabase &db, const QSqlError &e)
+{
+    const QString text = ServerMessage(e);
+    if (!text.isEmpty())
+        return text;
+    return db.isOpen() ? QString() : QStringLiteral("The server closed the connection.");
+}
+
+QSqlQuery RunOnServer(const QSqlDatabase &db, const QString &statement, const QStringList &values)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool done = false;
+    if (values.isEmpty()) {
+        done = q.exec(statement);
+    } else if (q.prepare(statement)) {
+        for (const QString &value : values)
+            q.addBindValue(value);
+        done = q.exec();
+    }
+    if (!done)
+        throw Error(ServerMessage(db, q.lastError()));
+    return q;
+}
+
+} // namespace platform
