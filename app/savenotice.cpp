@@ -1,5 +1,7 @@
 #include "app/savenotice.h"
 
+#include "core/showntext.h"
+
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,8 +54,11 @@ SaveNotice::SaveNotice(QWidget *mainWindow)
 
 void SaveNotice::tell(const StoredRevision &revision)
 {
-    const QString who = revision.SavedBy.isEmpty() ? QStringLiteral("другой редактор") : revision.SavedBy;
-    const QString when = revision.SavedAt.isEmpty() ? QStringLiteral("время неизвестно") : shownTime(revision.SavedAt);
+    // Written by whoever may write the revision table: shown as text, cut.
+    const QString who
+        = revision.SavedBy.isEmpty() ? QStringLiteral("другой редактор") : platform::ShownText(revision.SavedBy);
+    const QString when = revision.SavedAt.isEmpty() ? QStringLiteral("время неизвестно")
+                                                    : platform::ShownText(shownTime(revision.SavedAt), 40);
     Said->setText(QStringLiteral("Другой редактор сохранил эту модель:\n%1, %2.").arg(who, when));
     adjustSize();
     if (!isVisible())

@@ -1,7 +1,9 @@
 #include "app/savewatch.h"
 
+#include "core/error.h"
 #include "database/database.h"
 #include "database/serverlocation.h"
+#include "database/transaction.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -17,6 +19,9 @@ constexpr int pollMs = 1000;
 // The revision is read between other editors' writes, never waiting long
 // for one: the window must stay responsive.
 constexpr int readWaitMs = 200;
+// Notifications come in bursts (and anyone may send them): one read of the
+// server for all that arrive this close together.
+constexpr int heardMs = 100;
 
 bool sameSave(const StoredRevision &a, const StoredRevision &b)
 {
@@ -25,13 +30,16 @@ bool sameSave(const StoredRevision &a, const StoredRevision &b)
 
 } // namespace
 
-SaveWatch::SaveWatch(const platform::Connection &connection, std::function<qint64()> knownRevision, QObject *parent)
+SaveWatch::SaveWatch(platform::Connection &connection, std::function<qint64()> knownRevision, QObject *parent)
     : QObject(parent), m_connection(connection), m_known(std::move(knownRevision))
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleMs);
     m_poll.setInterval(pollMs);
     connect(&m_settle, &QTimer::timeout, this, &SaveWatch::readFile);
+    m_heard.setSingleShot(true);
+    m_heard.setInterval(heardMs);
+    connect(&m_heard, &QTimer::timeout, this, &SaveWatch::readServer);
     connect(&m_poll, &QTimer::timeout, this, &SaveWatch::fileTouched);
     // Counted from the first change, so that a busy folder cannot put the
     // reading off for ever.
@@ -49,6 +57,7 @@ void SaveWatch::rewatch()
     m_told = {};
     m_settle.stop();
     m_poll.stop();
+    m_heard.stop();
     if (const QStringList watched = m_files.files() + m_files.directories(); !watched.isEmpty())
         m_files.removePaths(watched);
     if (m_driver && m_driver != QSqlDatabase::database(m_connection.sqlName(), false).driver()) {
@@ -71,8 +80,8 @@ void SaveWatch::listen()
     if (m_driver != driver) {
         m_driver = driver;
         connect(driver, &QSqlDriver::notification, this,
-            [this](const QString &channel, QSqlDriver::NotificationSource source, const QVariant &payload) {
-                heard(channel, int(source), payload);
+            [this](const QString &channel, QSqlDriver::NotificationSource source, const QVariant &) {
+                heard(channel, int(source));
             });
     }
     // LISTEN lasts as long as the server's session: a new connection
@@ -81,13 +90,35 @@ void SaveWatch::listen()
         driver->subscribeToNotification(RevisionChannel());
 }
 
-void SaveWatch::heard(const QString &channel, int source, const QVariant &payload)
+void SaveWatch::heard(const QString &channel, int source)
 {
     // The editor's own save comes back on its own session.
     if (channel != RevisionChannel() || source == QSqlDriver::SelfSource)
         return;
-    if (const auto revision = RevisionFromPayload(payload.toString()); revision && revision->Number > m_known())
-        tell(*revision);
+    if (!m_heard.isActive())
+        m_heard.start();
+}
+
+void SaveWatch::readServer()
+{
+    if (m_location.isEmpty() || !platform::ServerLocation::isServerUrl(m_location) || !m_connection.Connected())
+        return;
+    // Heard while the editor's own transaction waits for a lock: read
+    // when it is over.
+    if (m_connection.inTransaction()) {
+        m_heard.start();
+        return;
+    }
+    try {
+        platform::Query query(m_connection);
+        platform::Transaction read(m_connection);
+        const StoredRevision stored = ReadRevision(m_connection, query);
+        read.rollback();
+        if (stored.Number > m_known())
+            tell(stored);
+    } catch (const platform::Error &) {
+        // Unread, nothing is told; the next save says what is wrong.
+    }
 }
 
 void SaveWatch::watchFile()

@@ -18,15 +18,17 @@ class Connection;
 
 // Watches the model database the connection has open for saves by other
 // editors: on a server it listens for the notification a save sends when it
-// commits; on a file it watches the file and its folder (another editor's
-// Save As renames a file over it) and reads the file's revision. Only a
-// revision newer than the one the editor loaded or saved last is told, so
-// the editor's own saves never are.
+// commits, and then reads the revision table itself (anyone who may connect
+// may notify, so what a notification says is never shown); on a file it
+// watches the file and its folder (another editor's Save As renames a file
+// over it) and reads the file's revision. Only a revision newer than the
+// one the editor loaded or saved last is told, so the editor's own saves
+// never are.
 class SaveWatch : public QObject
 {
     Q_OBJECT
 public:
-    SaveWatch(const platform::Connection &connection, std::function<qint64()> knownRevision,
+    SaveWatch(platform::Connection &connection, std::function<qint64()> knownRevision,
         QObject *parent = nullptr);
 
     // Another database took the connection, or none is open now: watches
@@ -39,20 +41,22 @@ signals:
 
 private:
     void listen();
-    void heard(const QString &channel, int source, const QVariant &payload);
+    void heard(const QString &channel, int source);
+    void readServer();
     void watchFile();
     // The file looks changed since it was read last: read it soon.
     void fileTouched();
     void readFile();
     void tell(const StoredRevision &revision);
 
-    const platform::Connection &m_connection;
+    platform::Connection &m_connection;
     std::function<qint64()> m_known;
     QString m_location;
     QPointer<QSqlDriver> m_driver;
     QFileSystemWatcher m_files;
     QTimer m_poll;    // for file systems that tell of no change
     QTimer m_settle;  // a save writes the file in several steps
+    QTimer m_heard;   // one read of the server for a burst of notifications
     // The file as stat saw it at the last reading.
     struct Look
     {

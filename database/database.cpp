@@ -160,6 +160,7 @@ void Connection::Close()
     QSqlDatabase::removeDatabase(m_name);
     m_dialect.reset();
     m_open = false;
+    m_inTransaction = false;
     m_lost = false;
     m_passwordTyped = false;
     m_identity = {};
@@ -277,11 +278,13 @@ void Connection::begin(const QString &statement, void (Dialect::*andThen)(const 
 {
     requireOpen();
     run(statement);
+    m_inTransaction = true;
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     try {
         (m_dialect.get()->*andThen)(db);
     } catch (const Error &) {
         db.rollback();
+        m_inTransaction = false;
         throw;
     }
 }
@@ -304,12 +307,14 @@ void Connection::CommitTrans()
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     if (!db.commit())
         throw failure(db.lastError());
+    m_inTransaction = false;
 }
 
 void Connection::RollbackTrans()
 {
     requireOpen();
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    m_inTransaction = false;
     if (!db.rollback())
         throw failure(db.lastError());
 }

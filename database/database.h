@@ -108,6 +108,8 @@ public:
     void BeginWriteTrans();
     void CommitTrans();
     void RollbackTrans();
+    // Between a Begin and its Commit or Rollback.
+    bool inTransaction() const { return m_inTransaction; }
 
     // The name of the underlying Qt connection (for Query).
     const QString &sqlName() const { return m_name; }
@@ -132,6 +134,7 @@ private:
     QString m_password;
     bool m_passwordTyped = false;
     bool m_open = false;
+    bool m_inTransaction = false;
     // A statement failed as one does when the server ends the session.
     mutable bool m_lost = false;
     std::shared_ptr<Dialect> m_dialect; // the engine's, while open

@@ -1,10 +1,12 @@
 #include "database/serverdialect.h"
 
 #include "core/error.h"
+#include "core/showntext.h"
 #include "database/lockwait.h"
 #include "database/serverlocation.h"
 #include "database/serverstatement.h"
 #include "database/serverteam.h"
+#include "database/servertrust.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -21,17 +23,15 @@ namespace platform {
 
 namespace {
 
-// Any number, the same in every editor: the lock names this program's saves.
-const qint64 saveLock = 0x70726f636d6f64; // "procmod"
-
 // The server's code for a lock not granted within lock_timeout.
 const QLatin1String lockNotAvailable("55P03");
 
 // Runs each locking statement in short tries, letting the windows repaint
 // between them, until all are held or the wait is over; false when another
 // session still holds one. A statement that fails otherwise (a table that
-// is missing) is left to the statements after it to report.
-bool lockInTries(const QSqlDatabase &db, const QStringList &statements)
+// is missing) gives way to the next of its choices, if any, and is
+// otherwise left to the statements after it to report.
+bool lockInTries(const QSqlDatabase &db, const QList<QStringList> &choices)
 {
     QSqlQuery q(db);
     // Each try waits this long inside the server; the rest of the
@@ -40,18 +40,20 @@ bool lockInTries(const QSqlDatabase &db, const QStringList &statements)
     q.exec(QStringLiteral("set local lock_timeout = %1").arg(ServerDialect::LockTryMs));
     QElapsedTimer waited;
     waited.start();
-    for (const QString &statement : statements) {
-        for (;;) {
+    for (const QStringList &statements : choices) {
+        for (qsizetype i = 0; i < statements.size();) {
             // A refused lock would end the whole transaction without it.
             q.exec(QStringLiteral("savepoint model_lock"));
-            if (q.exec(statement)) {
+            if (q.exec(statements[i])) {
                 q.exec(QStringLiteral("release savepoint model_lock"));
                 break;
             }
             const QString code = q.lastError().nativeErrorCode();
             q.exec(QStringLiteral("rollback to savepoint model_lock"));
-            if (code != lockNotAvailable)
-                break;
+            if (code != lockNotAvailable) {
+                ++i;
+                continue;
+            }
             if (waited.elapsed() >= ServerDialect::LockWaitMs)
                 return false;
             whileLocked();
@@ -61,7 +63,7 @@ bool lockInTries(const QSqlDatabase &db, const QStringList &statements)
     return true;
 }
 
-// The session that holds the model's tables or its save lock, in what the
+// The session that holds the model's tables, in what the
 // server tells of it (its user always; the rest to its own user or a
 // member of pg_read_all_stats).
 QString holder(const QSqlDatabase &db)
@@ -69,16 +71,13 @@ QString holder(const QSqlDatabase &db)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     const bool asked = q.exec(
-        QStringLiteral("select a.usename, a.application_name, host(a.client_addr), a.pid, "
+        QStringLiteral("select a.usename, a.application_name, pg_catalog.host(a.client_addr), a.pid, "
                        "extract(epoch from a.xact_start)::bigint, a.state "
                        "from pg_locks l join pg_stat_activity a on a.pid = l.pid "
                        "where l.pid <> pg_backend_pid() and (l.relation in (select c.oid from pg_class c "
-                       "where c.relnamespace = (select oid from pg_namespace where nspname = current_schema()) "
-                       "and c.relname in ('objects', 'arches', 'relations')) "
-                       "or (l.locktype = 'advisory' and l.classid = %1 and l.objid = %2)) "
-                       "order by l.granted desc, l.mode = 'AccessExclusiveLock' desc, a.xact_start limit 1")
-            .arg(saveLock >> 32)
-            .arg(saveLock & 0xffffffff));
+                       "where c.relnamespace = (select oid from pg_namespace where nspname = pg_catalog.current_schema()) "
+                       "and c.relname in ('objects', 'arches', 'relations', 'modelrevision'))) "
+                       "order by l.granted desc, l.mode = 'AccessExclusiveLock' desc, a.xact_start limit 1"));
     if (!asked || !q.next())
         return QStringLiteral("the server does not say which");
     QStringList parts{QStringLiteral("user ") + q.value(0).toString()};
@@ -141,6 +140,13 @@ void ServerDialect::open(const QString &name, const QString &url, const OpenSett
         if (!readOnly.exec(QStringLiteral("set session characteristics as transaction read only")))
             failure = QStringLiteral("Cannot connect to %1: %2").arg(location.url(), ServerMessage(readOnly.lastError()));
     }
+    if (failure.isEmpty()) {
+        try {
+            PinSearchPath(db);
+        } catch (const Error &e) {
+            failure = QStringLiteral("Cannot connect to %1: %2").arg(location.url(), e.message());
+        }
+    }
     // Before anything is read or made: what a member makes, its group owns.
     if (failure.isEmpty())
         failure = JoinRecordedTeam(db, location.url());
@@ -159,7 +165,7 @@ void ServerDialect::open(const QString &name, const QString &url, const OpenSett
 QStringList ServerDialect::tables(const QSqlDatabase &db) const
 {
     QSqlQuery q = RunOnServer(db, QStringLiteral("select table_name from information_schema.tables where table_schema = "
-                                         "current_schema() order by table_type, table_name"));
+                                         "pg_catalog.current_schema() order by table_type, table_name"));
     QStringList names;
     while (q.next())
         names << q.value(0).toString();
@@ -171,20 +177,6 @@ namespace {
 // A column's varchar or char size, 0 for other types.
 const QLatin1String columnSize("case when a.atttypid in ('varchar'::regtype, 'bpchar'::regtype) "
                                "and a.atttypmod > 4 then a.atttypmod - 4 else 0 end");
-
-// Texts as one array literal, each in double quotes with its quotes and
-// backslashes escaped, so that no text ends another.
-QString textArray(const QStringList &texts)
-{
-    QStringList quoted;
-    quoted.reserve(texts.size());
-    for (QString text : texts) {
-        text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-        text.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-        quoted << QLatin1Char('"') + text + QLatin1Char('"');
-    }
-    return QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}');
-}
 
 } // namespace
 
@@ -198,13 +190,13 @@ std::vector<std::vector<std::pair<QString, int>>> ServerDialect::columnsOfTables
     QSqlQuery q = RunOnServer(db,
         QStringLiteral("select w.n, c.relname, a.attname, %1 "
                        "from unnest(cast(? as text[])) with ordinality as w(name, n) "
-                       "join pg_class c on lower(c.relname) = lower(w.name) "
+                       "join pg_class c on pg_catalog.lower(c.relname) = pg_catalog.lower(w.name) "
                        "join pg_attribute a on a.attrelid = c.oid "
-                       "where c.relnamespace = (select oid from pg_namespace where nspname = current_schema()) "
+                       "where c.relnamespace = (select oid from pg_namespace where nspname = pg_catalog.current_schema()) "
                        "and c.relkind in ('r', 'v', 'm', 'f', 'p') and a.attnum > 0 and not a.attisdropped "
                        "order by w.n, c.relname = w.name desc, c.relname, a.attnum")
             .arg(columnSize),
-        {textArray(tables)});
+        {TextArray(tables)});
     qint64 current = -1;
     QString first;
     while (q.next()) {
@@ -227,8 +219,8 @@ std::vector<std::pair<QString, int>> ServerDialect::columns(const QSqlDatabase &
     QSqlQuery q = RunOnServer(db,
         QStringLiteral("select c.relname, a.attname, %1 "
                        "from pg_attribute a join pg_class c on c.oid = a.attrelid "
-                       "where c.relnamespace = (select oid from pg_namespace where nspname = current_schema()) "
-                       "and c.relkind in ('r', 'v', 'm', 'f', 'p') and lower(c.relname) = lower(?) "
+                       "where c.relnamespace = (select oid from pg_namespace where nspname = pg_catalog.current_schema()) "
+                       "and c.relkind in ('r', 'v', 'm', 'f', 'p') and pg_catalog.lower(c.relname) = pg_catalog.lower(?) "
                        "and a.attnum > 0 and not a.attisdropped "
                        "order by c.relname = ? desc, c.relname, a.attnum")
             .arg(columnSize),
@@ -251,8 +243,8 @@ bool ServerDialect::isView(const QSqlDatabase &db, const QString &table) const
     // The table of that name in any letter case, its exact spelling first,
     // and its type in one question: a load asks this of every model table.
     QSqlQuery q = RunOnServer(db,
-        QStringLiteral("select table_type from information_schema.tables where table_schema = current_schema() "
-                       "and lower(table_name) = lower(?) order by table_name = ? desc limit 1"),
+        QStringLiteral("select table_type from information_schema.tables where table_schema = pg_catalog.current_schema() "
+                       "and pg_catalog.lower(table_name) = pg_catalog.lower(?) order by table_name = ? desc limit 1"),
         {table, table});
     return q.next() && q.value(0).toString() == QLatin1String("VIEW");
 }
@@ -270,22 +262,45 @@ void ServerDialect::waitForSaves(const QSqlDatabase &db) const
     // for such a save, and the snapshot is taken only after it, at the
     // first read (neither a lock nor a setting takes one). A missing table
     // is the reader's to report.
-    if (!lockInTries(db, {QStringLiteral("lock table objects, arches, relations in access share mode")}))
+    //
+    // Held, the tables cannot take a policy, a rule, a default or a new
+    // type until the read is over, so what the catalogue shows after the
+    // lock is what the reads meet. A model saved before the program kept
+    // a revision has no revision table.
+    if (!lockInTries(db, {{QStringLiteral("lock table objects, arches, relations, modelrevision in access share mode"),
+                             QStringLiteral("lock table objects, arches, relations in access share mode")}}))
         throw Error(heldRefusal(db, false));
+    RefuseForeignCode(db, TrustedTables(), QStringLiteral("Модель на сервере не прочитана"));
 }
 
 void ServerDialect::holdOtherSaves(const QSqlDatabase &db) const
 {
-    // Two first saves would both make the revision table, and the server
-    // refuses the second with an error of its catalog rather than letting
-    // it wait; a lock of the database's own, held to the end of the save,
-    // queues them, and the second then finds the revision moved on. The
-    // tables are then taken whole before the first write, so that a
+    // The model tables are taken whole before the first write, so that a
     // session reading them (a backup, one left in a transaction) is waited
-    // for here, for a bounded time, and not at a drop.
-    if (!lockInTries(db, {QStringLiteral("select pg_advisory_xact_lock(%1)").arg(saveLock),
-                             QStringLiteral("lock table objects, arches, relations in access exclusive mode")}))
+    // for here, for a bounded time, and not at a drop; two saves queue
+    // here, and the second then finds the revision moved on. Only those
+    // who may write the tables can take the lock: a stranger on the server
+    // holds no save up. The revision table is held against new triggers,
+    // indexes and policies, which readers are not.
+    const QStringList present = PresentTables(db, TrustedTables());
+    QStringList missing;
+    for (const QString &table : {QStringLiteral("objects"), QStringLiteral("arches"), QStringLiteral("relations")})
+        if (!present.contains(table))
+            missing << table;
+    if (!missing.isEmpty())
+        throw Error(QStringLiteral("Модель не сохранена: в базе данных %1 на сервере нет таблиц модели (%2). "
+                                   "Ничего не записано. Новую модель в пустой базе делает procmodeler "
+                                   "--new-database.")
+                        .arg(ShownText(db.databaseName()), missing.join(QStringLiteral(", "))));
+    if (!lockInTries(db, {{QStringLiteral("lock table objects, arches, relations in access exclusive mode")}}))
         throw Error(heldRefusal(db, true));
+    // A save that held the tables before this one may have made the
+    // revision table.
+    const QStringList held = PresentTables(db, TrustedTables());
+    if (held.contains(QStringLiteral("modelrevision"))
+        && !lockInTries(db, {{QStringLiteral("lock table modelrevision in share row exclusive mode")}}))
+        throw Error(heldRefusal(db, true));
+    RefuseForeignCode(db, held, QStringLiteral("Модель не сохранена"));
 }
 
 bool ServerDialect::connectionLost(const QSqlDatabase &db) const

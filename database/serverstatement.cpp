@@ -25,6 +25,18 @@ QString ServerMessage(const QSqlDatabase &db, const QSqlError &e)
     return db.isOpen() ? QString() : QStringLiteral("The server closed the connection.");
 }
 
+QString TextArray(const QStringList &texts)
+{
+    QStringList quoted;
+    quoted.reserve(texts.size());
+    for (QString text : texts) {
+        text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        text.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        quoted << QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    return QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
 QSqlQuery RunOnServer(const QSqlDatabase &db, const QString &statement, const QStringList &values)
 {
     QSqlQuery q(db);

@@ -16,6 +16,11 @@ QString ServerMessage(const QSqlError &e);
 // closed it, Qt's driver fails every statement without a word.
 QString ServerMessage(const QSqlDatabase &db, const QSqlError &e);
 
+// Texts as one array literal, each in double quotes with its quotes and
+// backslashes escaped, so that no text ends another: bound as one value and
+// cast to text[] by the statement.
+QString TextArray(const QStringList &texts);
+
 // Runs a statement on a server connection, reading forward only; values
 // are bound in order. One without values is run as it stands, since the
 // server refuses to prepare statements that change tables. Throws

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/shownpath.h"
+#include "core/showntext.h"
 #include "database/database.h"
 #include "database/serverlocation.h"
 #include "database/transaction.h"
@@ -67,7 +68,8 @@ QString shownTime(const QString &savedAt)
 QString savedByAndAt(const StoredRevision &stored)
 {
     return QStringLiteral("%1 at %2")
-        .arg(stored.SavedBy.isEmpty() ? QStringLiteral("another editor") : stored.SavedBy, shownTime(stored.SavedAt));
+        .arg(stored.SavedBy.isEmpty() ? QStringLiteral("another editor") : platform::ShownText(stored.SavedBy),
+            platform::ShownText(shownTime(stored.SavedAt), 40));
 }
 
 // On a server the listeners hear of the save when it commits, and of
@@ -77,7 +79,7 @@ void announce(platform::Connection &connection, platform::Query &query, const St
     if (!platform::ServerLocation::isServerUrl(connection.dataSource()))
         return;
     query.Close();
-    query.SQL = QStringList{QStringLiteral("select pg_notify(:Channel, :Payload)")};
+    query.SQL = QStringList{QStringLiteral("select pg_catalog.pg_notify(:Channel, :Payload)")};
     query.clearParameters();
     query.setParameter(QStringLiteral("Channel"), RevisionChannel());
     query.setParameter(QStringLiteral("Payload"), RevisionPayload(next));
@@ -200,14 +202,4 @@ QString RevisionPayload(const StoredRevision &revision)
     const QJsonObject o{{QStringLiteral("revision"), revision.Number},
         {QStringLiteral("savedAt"), revision.SavedAt}, {QStringLiteral("savedBy"), revision.SavedBy}};
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
-
-std::optional<StoredRevision> RevisionFromPayload(const QString &payload)
-{
-    const QJsonObject o = QJsonDocument::fromJson(payload.toUtf8()).object();
-    const qint64 number = o.value(QStringLiteral("revision")).toInteger();
-    if (number <= 0)
-        return std::nullopt;
-    return StoredRevision{number, o.value(QStringLiteral("savedAt")).toString(),
-        o.value(QStringLiteral("savedBy")).toString()};
 }

@@ -52,7 +52,6 @@ inline QString RevisionChannel()
 {
     return QStringLiteral("procmodeler_saved");
 }
-// The revision as the notification carries it, and read back from one; none
-// from a payload that is not one.
+// The revision as the notification carries it. Anyone who may connect may
+// send one, so a listener reads the revision table rather than this.
 QString RevisionPayload(const StoredRevision &revision);
-std::optional<StoredRevision> RevisionFromPayload(const QString &payload);

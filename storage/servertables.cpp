@@ -30,10 +30,10 @@ ServerTable serverTable(platform::Query &q, const QString &table)
     q.Close();
     q.clearParameters();
     q.SQL = QStringList{QStringLiteral(
-        "select c.relname, c.relkind in ('r', 'p'), a.attname, format_type(a.atttypid, a.atttypmod) "
+        "select c.relname, c.relkind in ('r', 'p'), a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod) "
         "from pg_attribute a join pg_class c on c.oid = a.attrelid "
-        "where c.relnamespace = (select oid from pg_namespace where nspname = current_schema()) "
-        "and c.relkind in ('r', 'v', 'm', 'f', 'p') and lower(c.relname) = lower(:table) "
+        "where c.relnamespace = (select oid from pg_namespace where nspname = pg_catalog.current_schema()) "
+        "and c.relkind in ('r', 'v', 'm', 'f', 'p') and pg_catalog.lower(c.relname) = pg_catalog.lower(:table) "
         "and a.attnum > 0 and not a.attisdropped "
         "order by c.relname = :exact desc, c.relname, a.attnum")};
     q.setParameter(QStringLiteral("table"), table);
