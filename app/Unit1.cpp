@@ -356,7 +356,7 @@ void TForm1::databaseChanged()
     // A designer not made yet has no design to end.
     if (TForm5 *designer = Form5.made())
         designer->endDesign();
-    m_recovery.setOrigin(m_files.openLocation(), LoadedRevision);
+    m_recovery.setOrigin(m_files.originLocation(), m_files.originRevision());
     // The word was of the model that was open.
     Notice->hide();
     m_saveWatch.rewatch();
@@ -401,7 +401,7 @@ void TForm1::showHistory()
     setWindowModified(m_history.modified());
     // A save has just moved the revision on, or a load brought another;
     // the location is the server's too, or a restored copy would forget it.
-    m_recovery.setOrigin(m_files.openLocation(), LoadedRevision);
+    m_recovery.setOrigin(m_files.originLocation(), m_files.originRevision());
 }
 
 bool TForm1::archMode() const

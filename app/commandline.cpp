@@ -3,6 +3,7 @@
 #include "bpmn/bpmnexport.h"
 #include "bpmn/bpmnimport.h"
 #include "core/error.h"
+#include "core/shownpath.h"
 #include "database/serverlocation.h"
 #include "picture/modelexport.h"
 #include "storage/modelfile.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QGuiApplication>
 #include <QString>
 #include <QStringList>
@@ -164,6 +166,24 @@ int importBpmn(int argc, char **argv, const QString &file, const QString &model)
 
 namespace {
 
+// "host=db dbname=sales password=…", as libpq takes it.
+bool LooksLikeConnectionString(const QString &text)
+{
+    static const QRegularExpression pair(QStringLiteral("(^|\\s)(host|hostaddr|port|dbname|user|password|passfile|"
+                                                        "sslmode|service|options|application_name)\\s*="),
+        QRegularExpression::CaseInsensitiveOption);
+    // One such word may begin a file's name; two, or a password, do not.
+    if (platform::ServerLocation::isServerUrl(text))
+        return false;
+    qsizetype pairs = 0;
+    for (auto i = pair.globalMatch(text); i.hasNext();) {
+        if (i.next().captured(2).compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
+            return true;
+        ++pairs;
+    }
+    return pairs >= 2;
+}
+
 // A wrong command line: what is wrong, then the usage, and no window.
 int misuse(const QString &message)
 {
@@ -289,9 +309,18 @@ CommandLine RunCommandLine(int argc, char **argv)
         refuse(QStringLiteral("--team ROLE goes with --new-database and a postgresql:// URL."));
 
     if (!wrong && action != Action::Edit && !models.isEmpty())
-        refuse(QStringLiteral("%1 takes no MODEL to open; \"%2\" is one too many.").arg(actionName(action), models.first()));
+        refuse(QStringLiteral("%1 takes no MODEL to open; \"%2\" is one too many.")
+                   .arg(actionName(action), platform::ShownPath(models.first())));
     if (!wrong && models.size() > 1)
-        refuse(QStringLiteral("one MODEL at a time; \"%1\" is a second one.").arg(models[1]));
+        refuse(QStringLiteral("one MODEL at a time; \"%1\" is a second one.").arg(platform::ShownPath(models[1])));
+    // A server is named by its URL; a connection string given instead would
+    // be taken for a file's name, made as one, and shown with its password.
+    const qsizetype modelOperand = action == Action::ImportBpmn ? 1 : 0;
+    const QString location = action == Action::Edit ? models.value(0) : operands.value(modelOperand);
+    if (!wrong && LooksLikeConnectionString(location))
+        refuse(QStringLiteral("модель названа строкой подключения к серверу («host=… dbname=…»); сервер "
+                              "называется адресом postgresql://пользователь@сервер/база, а пароль берётся из "
+                              "PGPASSWORD или ~/.pgpass. Строка не показана: в ней может быть пароль."));
     if (!wrong && models.value(0).isEmpty() && !models.isEmpty())
         refuse(QStringLiteral("the MODEL named is empty."));
 

@@ -48,6 +48,22 @@ QString ModelFiles::openLocation() const
     return m_connection.Connected() ? m_connection.dataSource() : QString();
 }
 
+// A restored model stays detached until the connection is given another
+// database, by a load, an open or a save as.
+QString ModelFiles::originLocation() const
+{
+    if (m_connection.Connected())
+        return m_connection.dataSource();
+    return m_connection.ConnectionString().isEmpty() ? m_detachedOrigin : QString();
+}
+
+qint64 ModelFiles::originRevision() const
+{
+    if (m_connection.Connected())
+        return m_context.diagram.LoadedRevision;
+    return m_connection.ConnectionString().isEmpty() ? m_detachedRevision : 0;
+}
+
 QString ModelFiles::shownName() const
 {
     const QString location = openLocation();
@@ -236,6 +252,8 @@ void ModelFiles::closeFile()
     m_connection.Close();
     m_connection.setConnectionString(QString());
     m_context.diagram.LoadedRevision = 0;
+    m_detachedOrigin.clear();
+    m_detachedRevision = 0;
 }
 
 void ModelFiles::load(QWidget *parent)
@@ -295,6 +313,14 @@ void ModelFiles::restore(RestoredModel &restored, RecoveryKeeper &keeper)
         reopened.setConnectionString(platform::Connection::connectionStringFor(location));
         reopened.setPassword(password);
         reopened.Open();
+        // A database that lost the model's tables would take the next save
+        // nowhere: said now, before the model is worked on.
+        QStringList missing{QStringLiteral("Objects"), QStringLiteral("Arches"), QStringLiteral("Relations")};
+        for (const QString &table : reopened.GetTableNames())
+            missing.removeIf([&](const QString &name) { return name.compare(table, Qt::CaseInsensitive) == 0; });
+        if (!missing.isEmpty())
+            throw platform::Error(QStringLiteral("в %1 нет таблиц модели (%2).")
+                                      .arg(platform::ShownPath(location), missing.join(QStringLiteral(", "))));
         m_connection.swap(reopened);
         d.LoadedRevision = restored.copy.revision;
     };
@@ -334,6 +360,11 @@ void ModelFiles::restore(RestoredModel &restored, RecoveryKeeper &keeper)
         }
     } else if (!origin.isEmpty()) {
         lost = QStringLiteral("%1 no longer exists.").arg(platform::ShownPath(origin));
+    }
+    // Kept, the server is still offered the next time, when it may be back.
+    if (!lost.isEmpty() && platform::ServerLocation::isServerUrl(origin)) {
+        m_detachedOrigin = origin;
+        m_detachedRevision = restored.copy.revision;
     }
     m_load.replaceModel(restored.model);
     m_hooks.databaseChanged();

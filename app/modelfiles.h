@@ -41,6 +41,11 @@ public:
     // The file or the server URL of the model database open now; empty
     // when none is.
     QString openLocation() const;
+    // Where the model on screen belongs, and at which revision: the open
+    // model database, or, while it cannot be reached, the server a
+    // restored copy was kept of, so that the next copy still names it.
+    QString originLocation() const;
+    qint64 originRevision() const;
     // How the window and its questions name the open model database: the
     // file's name, or the database and its server; empty when none is open.
     QString shownName() const;
@@ -96,4 +101,7 @@ private:
     Hooks m_hooks;
     RecentModels m_recent;
     RecentServers m_servers;
+    // The server a restored model belongs to while it is not open.
+    QString m_detachedOrigin;
+    qint64 m_detachedRevision = 0;
 };

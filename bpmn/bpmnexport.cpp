@@ -2,6 +2,7 @@
 
 #include "bpmn/bpmnformat.h"
 #include "core/error.h"
+#include "core/writefailure.h"
 #include "model/geometry.h"
 #include "model/levelcaption.h"
 #include "model/model.h"
@@ -485,7 +486,7 @@ void ExportBpmnFile(const list &root, const QString &file)
     if (!out.open(QIODevice::WriteOnly))
         refuse(out.errorString());
     if (out.write(document) != document.size())
-        refuse(out.errorString());
-    if (!out.commit())
-        refuse(out.errorString());
+        refuse(platform::WriteFailure(file, out));
+    if (!(out.flush() || out.flush()) || !out.commit())
+        refuse(platform::WriteFailure(file, out));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QString>
 
 namespace platform {
@@ -9,9 +10,20 @@ namespace platform {
 // no longer than a line of a message box, so that a path of thousands of
 // characters never makes a box taller than the screen. The middle goes, since
 // the start says where and the end says what.
+//
+// A location typed as a server's connection string ("host=… password=…")
+// or a URL with a password reaches here as a file name: the password is
+// never shown.
 inline QString ShownPath(const QString &path, qsizetype limit = 160)
 {
-    const QString shown = QDir::toNativeSeparators(path);
+    static const QRegularExpression keyword(QStringLiteral("(\\bpassword\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'?|\\S*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression inUrl(QStringLiteral("(://[^/@:]*:)[^/@]*@"));
+    QString shown = QDir::toNativeSeparators(path);
+    if (shown.contains(QLatin1String("password"), Qt::CaseInsensitive))
+        shown.replace(keyword, QStringLiteral("\\1(password)"));
+    if (shown.contains(QLatin1String("://")))
+        shown.replace(inUrl, QStringLiteral("\\1(password)@"));
     if (shown.size() <= limit)
         return shown;
     const qsizetype tail = limit / 2;

@@ -13,6 +13,10 @@
 
 #include <sqlite3.h>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include <map>
 #include <mutex>
 
@@ -331,12 +335,39 @@ DirectRead SqliteDialect::readDirect(const QSqlDatabase &db, const QString &sele
     return DirectRead::Done;
 }
 
+namespace {
+
+// What stands at a path that is there but is neither a regular file nor a
+// folder, in words; empty for anything else. Opening one would block on it
+// or read what was never a database.
+QString specialKind(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("именованный канал (FIFO)");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return QStringLiteral("устройство");
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("сокет");
+#endif
+    return {};
+}
+
+} // namespace
+
 void SqliteDialect::open(const QString &name, const QString &path, const OpenSettings &settings) const
 {
     if (path.isEmpty())
         throw Error(QStringLiteral("Could not find file ''."));
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile()) {
+        if (const QString kind = specialKind(path); !kind.isEmpty())
+            throw Error(QStringLiteral("%1 — не файл, а %2: модель хранится в файле базы данных SQLite.")
+                            .arg(ShownPath(path), kind));
         throw Error(QStringLiteral("Could not find file '%1'.").arg(ShownPath(path)));
+    }
     const Header header = readHeader(path);
     if (!header.readable)
         throw Error(QStringLiteral("Cannot open '%1': %2.").arg(ShownPath(path), header.error));

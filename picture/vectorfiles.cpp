@@ -3,6 +3,7 @@
 
 #include "canvas/canvas.h"
 #include "core/error.h"
+#include "core/writefailure.h"
 #include "draw/draw.h"
 #include "draw/paintersurface.h"
 #include "draw/svgsurface.h"
@@ -29,7 +30,8 @@ void commit(QSaveFile &file)
     // takes no note of that: a full disk would leave a cut-off file. A
     // write cut short gives no reason; the second try at the rest does.
     if (!(file.flush() || file.flush()) || !file.commit())
-        throw platform::Error(QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
+        throw platform::Error(
+            QStringLiteral("Cannot write %1: %2").arg(file.fileName(), platform::WriteFailure(file.fileName(), file)));
 }
 
 // A picture of black and white only loses nothing in one bit a pixel, and
@@ -91,7 +93,8 @@ void WriteLevelPng(const LevelPicture &picture, const QString &path)
     QImageWriter writer(&opened(file), "png");
     writer.setCompression(1);
     if (!writer.write(compact(picture.image())))
-        throw platform::Error(QStringLiteral("Cannot write %1: %2").arg(path, writer.errorString()));
+        throw platform::Error(
+            QStringLiteral("Cannot write %1: %2").arg(path, platform::WriteFailure(path, file, writer.errorString())));
     commit(file);
 }
 

@@ -114,6 +114,16 @@ private slots:
         QTest::newRow("two groups") << QStringList{"--new-database", "postgresql://db.example.org/sales", "--team=a",
                                                    "--team=b"}
                                     << "--team is given once";
+        // Taken for a file, it would be made as one and shown with its password.
+        const QString connection = QStringLiteral("host=/tmp dbname=sales password=hunter2");
+        QTest::newRow("a connection string to make") << QStringList{"--new-database", connection}
+                                                     << "строкой подключения к серверу";
+        QTest::newRow("a connection string to export") << QStringList{"--export", connection, "out"}
+                                                       << "строкой подключения к серверу";
+        QTest::newRow("a connection string to open") << QStringList{"host=db user=anna password='a b'"}
+                                                     << "строкой подключения к серверу";
+        QTest::newRow("a second model with a password") << QStringList{"a.db", "password=hunter2"}
+                                                        << "\"password=(password)\" is a second one";
     }
 
     void badUseIsRefused()
@@ -127,6 +137,7 @@ private slots:
         const QString firstLine = r.err.section(QLatin1Char('\n'), 0, 0);
         QVERIFY2(firstLine.startsWith(QLatin1String("procmodeler: ")) && firstLine.contains(message), qPrintable(r.err));
         QVERIFY2(r.err.contains(QLatin1String("\nUsage: procmodeler")), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QLatin1String("hunter2")), qPrintable(r.err));
         // Neither the database nor the export was made.
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     }
@@ -283,6 +294,39 @@ private slots:
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QCOMPARE(r.out, QString());
         QVERIFY(!QFileInfo::exists(out));
+    }
+
+    // A disk with no room left is named as the reason, where the image and
+    // file writers say only "Unknown error"; nothing is left behind.
+    void anExportOntoAFullDiskSaysSo_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("pictures") << "--export" << "out";
+        QTest::newRow("bpmn") << "--export-bpmn" << "model.bpmn";
+    }
+    void anExportOntoAFullDiskSaysSo()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, target);
+        // Larger than the disk in any form.
+        const QString model = SavedModelFile(m_dir.filePath(QStringLiteral("full-%1.db").arg(target)),
+            QStringLiteral("P(O P | 0>1) ") + QStringList(120, QStringLiteral("O")).join(QLatin1Char(' ')) + QStringLiteral(" | 0>1"));
+        const QString disk = m_dir.filePath(QStringLiteral("disk-%1").arg(target));
+        QVERIFY(QDir().mkpath(disk));
+        QProcess mount;
+        mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                 QStringLiteral("size=16k"), QStringLiteral("tmpfs"), disk});
+        if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
+            QSKIP("a small disk cannot be mounted here");
+        const Result r = run({option, model, QDir(disk).filePath(target)});
+        const QStringList left = QDir(disk).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        QProcess::execute(QStringLiteral("umount"), {disk});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("не осталось места")) || r.err.contains(QLatin1String("No space left")),
+                 qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QLatin1String("Unknown error")), qPrintable(r.err));
+        QCOMPARE(left, QStringList());
     }
 
     // Each case leaves the model, an earlier export and a file outside the

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -80,6 +81,9 @@ private slots:
         QTest::newRow("missing file") << "missing.db" << "Could not find file";
         QTest::newRow("not a database") << "notes.txt" << "Unrecognized database format";
         QTest::newRow("a folder") << "folder" << "Could not find file";
+        // Opened, a pipe would hold the editor until someone writes to it.
+        QTest::newRow("a named pipe") << "pipe" << "pipe — не файл, а именованный канал (FIFO)";
+        QTest::newRow("a device") << "/dev/null" << "/dev/null — не файл, а устройство";
     }
 
     void openRefuses()
@@ -92,11 +96,13 @@ private slots:
         notes.write("These are not the tables you are looking for.\n");
         notes.close();
         QDir(dir.path()).mkdir(QStringLiteral("folder"));
+        QVERIFY(mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))).constData(), 0600) == 0);
 
-        const QString path = file.isEmpty() ? QString() : dir.filePath(file);
+        const QString path = file.isEmpty() ? QString() : QDir::isAbsolutePath(file) ? file : dir.filePath(file);
         Connection c;
         c.setConnectionString(Connection::connectionStringFor(path));
-        QVERIFY(errorOf([&] { c.Open(); }).startsWith(message));
+        const QString refused = errorOf([&] { c.Open(); });
+        QVERIFY2(refused.startsWith(message) || refused.contains(QLatin1Char('/') + message), qPrintable(refused));
         QVERIFY(!c.Connected());
         if (file == QLatin1String("missing.db"))
             QVERIFY(!QFile::exists(path)); // a connection never creates a file

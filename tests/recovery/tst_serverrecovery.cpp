@@ -114,6 +114,75 @@ private slots:
         QCOMPARE(saved.revision.Number, 2);
         QCOMPARE(saved.model.RootLevel->ElementSlots[2].Used, 1);
     }
+
+    // A copy restored while its server is down still names it, so that a
+    // start with the server back offers it there; a database that lost the
+    // model's tables is said to have lost them at the restore.
+    void aCopyRestoredWithoutItsServerKeepsIt()
+    {
+        const QString url = crashedOnServer();
+        m_server.stop();
+        f.setUp();
+        f.restoreAnswer = true;
+        qputenv("PGPASSWORD", PrivateServer::password().toUtf8());
+        Form1->offerRecovery();
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY(!Form1->ADOConnection1.Connected());
+        f.messages.clear();
+        QSignalSpy written(&Form1->recovery(), &RecoveryKeeper::written);
+        f.make(Object, 500, 300);
+        QVERIFY(written.wait(15000));
+        QCOMPARE(ReadRecoveryOrigin(Form1->recovery().copyPath()).file, url);
+        crash();
+
+        QCOMPARE(m_server.start(), QString());
+        f.setUp();
+        f.restoreAnswer = true;
+        Form1->offerRecovery();
+        QVERIFY2(f.questions.last().contains(QStringLiteral("\nМодель на сервере %1.").arg(url)),
+                 qPrintable(f.questions.last()));
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+        QCOMPARE(Form1->ADOConnection1.dataSource(), url);
+    }
+
+    void aRestoreSaysTheModelTablesAreGone()
+    {
+        const QString url = crashedOnServer();
+        bool ok = false;
+        m_server.psql(m_database, QStringLiteral("drop table objects, arches, relations"), &ok);
+        QVERIFY(ok);
+        f.setUp();
+        f.restoreAnswer = true;
+        qputenv("PGPASSWORD", PrivateServer::password().toUtf8());
+        Form1->offerRecovery();
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages[0].contains(QStringLiteral("нет таблиц модели")), qPrintable(f.messages[0]));
+        QVERIFY(!Form1->ADOConnection1.Connected());
+    }
+
+private:
+    // A model opened on the server and changed, then the editor killed with
+    // its copy left behind; the model's URL.
+    QString crashedOnServer()
+    {
+        const QString url = platform::ServerLocation::parse(newModel(QStringLiteral("P O | 1>0"))).url();
+        f.serverLogins = {login()};
+        openServer();
+        QSignalSpy written(&Form1->recovery(), &RecoveryKeeper::written);
+        f.make(Switch, 300, 300);
+        if (!written.wait(15000))
+            qFatal("no recovery copy was written");
+        crash();
+        return url;
+    }
+
+    // The editor killed: its copy stays under a dead editor's name.
+    void crash()
+    {
+        QFile::copy(Form1->recovery().copyPath(),
+            QDir(RecoveryFolder()).filePath(QStringLiteral("99999%1-1-1.db").arg(++m_count)));
+        f.tearDown();
+    }
 };
 
 QTEST_MAIN(TestServerRecovery)
