@@ -80,9 +80,10 @@ QString holder(const QSqlDatabase &db)
                        "order by l.granted desc, l.mode = 'AccessExclusiveLock' desc, a.xact_start limit 1"));
     if (!asked || !q.next())
         return QStringLiteral("the server does not say which");
-    QStringList parts{QStringLiteral("user ") + q.value(0).toString()};
+    // Any session names its own program, and the name is shown as text.
+    QStringList parts{QStringLiteral("user ") + ShownText(q.value(0).toString())};
     if (const QString program = q.value(1).toString(); !program.isEmpty())
-        parts << QStringLiteral("program ") + program;
+        parts << QStringLiteral("program ") + ShownText(program);
     if (const QString address = q.value(2).toString(); !address.isEmpty())
         parts << QStringLiteral("from ") + address;
     parts << QStringLiteral("process ") + q.value(3).toString();

@@ -1,6 +1,7 @@
 #include "database/serverstatement.h"
 
 #include "core/error.h"
+#include "core/showntext.h"
 #include "database/dialect.h"
 
 #include <QRegularExpression>
@@ -14,7 +15,8 @@ QString ServerMessage(const QSqlError &e)
     static const QRegularExpression lineBreak(QStringLiteral("\\s*\n\\s*"));
     QString text = engineMessage(e).trimmed();
     text.replace(lineBreak, QStringLiteral(" "));
-    return text;
+    // It may quote names anyone on the server chose.
+    return ShownText(text, 1000);
 }
 
 QString ServerMessage(const QSqlDatabase &db, const QSqlError &e)
