@@ -87,6 +87,22 @@ void announce(platform::Connection &connection, platform::Query &query, const St
     query.Close();
 }
 
+// Who saves: on a server the login, which tells apart two people at one
+// machine account, with the machine's user@host beside it; on a file the
+// machine's user@host.
+QString saverOn(platform::Connection &connection, platform::Query &query)
+{
+    if (!platform::ServerLocation::isServerUrl(connection.dataSource()))
+        return SaverName();
+    query.Close();
+    query.SQL = QStringList{QStringLiteral("select session_user")};
+    query.clearParameters();
+    query.Open();
+    const QString login = query.Eof() ? QString() : query.FieldAsString(0);
+    query.Close();
+    return (login + QStringLiteral(" (") + SaverName() + QLatin1Char(')')).left(255);
+}
+
 // Where the user sees theirs: a server model is not opened by "Load".
 QString theirsBy(const platform::Connection &connection)
 {
@@ -137,7 +153,7 @@ StoredRevision MoveRevisionOn(platform::Connection &connection, platform::Query 
     if (connection.GetFieldNames(RevisionTable()).isEmpty())
         run(query, QStringLiteral("Create Table If Not Exists ModelRevision(Revision integer, SavedAt varchar(32), "
                                   "SavedBy varchar(255))"));
-    StoredRevision next{loaded + 1, QDateTime::currentDateTimeUtc().toString(Qt::ISODate), SaverName()};
+    StoredRevision next{loaded + 1, QDateTime::currentDateTimeUtc().toString(Qt::ISODate), saverOn(connection, query)};
     write(query,
         QStringLiteral("Update ModelRevision Set Revision = :Next, SavedAt = :SavedAt, SavedBy = :SavedBy "
                        "Where Revision = :Loaded"),

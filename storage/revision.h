@@ -37,7 +37,8 @@ StoredRevision ReadRevision(platform::Connection &connection, platform::Query &q
 // when, and the caller's rollback leaves the file as it was.
 StoredRevision MoveRevisionOn(platform::Connection &connection, platform::Query &query, qint64 loaded);
 
-// Who saves, as the table records it: the login and the host name.
+// Who saves a file, as the table records it: the machine's user and host
+// name. On a server the database login comes first: "anna (root@vm)".
 QString SaverName();
 
 // The revision stored in the file at path now, read on a read-only

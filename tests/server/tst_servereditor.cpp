@@ -198,7 +198,9 @@ private slots:
         f.make(Switch, 300, 300);
         Form1->Button9->click();
         QCOMPARE(f.messages.size(), 1);
-        QVERIFY2(f.messages[0].contains(QStringLiteral("The model was saved by %1").arg(SaverName()))
+        // Named by the login, with the machine's account beside it.
+        const QString saver = PrivateServer::user() + QStringLiteral(" (") + SaverName() + QLatin1Char(')');
+        QVERIFY2(f.messages[0].contains(QStringLiteral("The model was saved by %1").arg(saver))
                      && f.messages[0].contains(QLatin1String("your save was not written")),
                  qPrintable(f.messages[0]));
         QVERIFY(!f.messages[0].contains(PrivateServer::password()));
@@ -215,7 +217,7 @@ private slots:
         QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
         const StoredRevision revision = asOwner([&] { return OpenModel(m_url).revision; });
         QCOMPARE(revision.Number, 3);
-        QCOMPARE(revision.SavedBy, SaverName());
+        QCOMPARE(revision.SavedBy, saver);
     }
 
     // A table another editor designed is drawn in the conceptual view once

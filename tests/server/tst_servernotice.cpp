@@ -80,8 +80,10 @@ private slots:
             return OpenModel(m_url).revision;
         });
         QCOMPARE(saved.Number, 2);
+        // The database login, then the machine's account.
+        QVERIFY2(saved.SavedBy.startsWith(PrivateServer::user() + QStringLiteral(" (")), qPrintable(saved.SavedBy));
         if (!login.isEmpty())
-            QVERIFY(saved.SavedBy.startsWith(login + QLatin1Char('@')));
+            QVERIFY2(saved.SavedBy.contains(QLatin1Char('(') + login + QLatin1Char('@')), qPrintable(saved.SavedBy));
         QTRY_VERIFY_WITH_TIMEOUT(noticeShown(), toldWithinMs);
         const QString text = Form1->Notice->Said->text();
         QVERIFY2(text.contains(saved.SavedBy), qPrintable(text));
