@@ -340,11 +340,11 @@ private:
 
     void requireSwitchNum(int switchNum, int node) const
     {
-        if (qAbs(qint64(switchNum)) > MaxSwitchMarks)
+        if (!AlternativesFit(switchNum))
             refuse(QStringLiteral("%1 has %2 alternatives; a switch is drawn with at most %3.")
                        .arg(named(node))
                        .arg(qAbs(qint64(switchNum)))
-                       .arg(MaxSwitchMarks));
+                       .arg(MaxSwitchAlternatives));
     }
 
     void readTable(body &o, int node)

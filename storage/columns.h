@@ -5,10 +5,6 @@
 
 #include <QString>
 
-// Column widths of the stored model, held as the classic engine holds them.
-constexpr int StoredIDWidth = 50;
-constexpr int NameWidth = 255;
-
 // A text too long for its column, told as a save tells it; fact() is the
 // text alone, for those who tell of another write.
 class ColumnSizeError : public platform::Error
