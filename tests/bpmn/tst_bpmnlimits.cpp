@@ -26,6 +26,7 @@ private slots:
     void foreignFileBeyondTheLoad_data();
     void foreignFileBeyondTheLoad();
     void aTargetThatAppearsMeanwhileIsKept();
+    void emptyFileNamesAreNamedSo();
 
 private:
     QString write(const QByteArray &data)
@@ -179,6 +180,17 @@ void TestBpmnLimits::aTargetThatAppearsMeanwhileIsKept()
     // Nothing of the import is left beside it.
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("race")),
         QStringList{QStringLiteral("race.db")});
+}
+
+void TestBpmnLimits::emptyFileNamesAreNamedSo()
+{
+    const QString bpmn = write(exported(QStringLiteral("O P | 0>1"), "pm:", "pm:"));
+    QCOMPARE(ErrorOf([&] { ImportBpmnFile(QString(), m_dir.filePath(QStringLiteral("a.db"))); }),
+        QStringLiteral("Модель не импортирована: не назван файл BPMN, из которого её читать."));
+    QCOMPARE(ErrorOf([&] { ImportBpmnFile(bpmn, QString()); }),
+        QStringLiteral("Файл BPMN %1 не импортирован: не назван файл модели, в который её писать.")
+            .arg(QDir::toNativeSeparators(bpmn)));
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("a.db"))));
 }
 
 QTEST_GUILESS_MAIN(TestBpmnLimits)
