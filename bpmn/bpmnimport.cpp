@@ -3,6 +3,7 @@
 #include "bpmn/bpmnformat.h"
 #include "bpmn/xmltree.h"
 #include "core/error.h"
+#include "core/showntext.h"
 #include "database/database.h"
 #include "database/serverlocation.h"
 #include "storage/columns.h"
@@ -10,6 +11,7 @@
 #include "storage/modelfilewrite.h"
 #include "storage/modelrows.h"
 #include "storage/reader.h"
+#include "storage/schema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,7 +71,7 @@ public:
         const XmlElement &definitions = m_tree.root();
         if (!definitions.is(ModelNs, u"definitions"))
             refuse(QStringLiteral("it is no BPMN 2.0 file: its root element is <%1> in \"%2\".")
-                       .arg(definitions.name, definitions.ns));
+                       .arg(platform::ShownText(definitions.name), platform::ShownText(definitions.ns)));
         m_own = definitions.hasAttribute(u"format", OwnNs);
         indexDocument();
 
@@ -117,15 +119,26 @@ public:
 
 private:
     [[noreturn]] void refuse(const QString &why) const { throw platform::Error(NotImported(m_shown, why)); }
+    // The same in the words of the newer messages.
+    [[noreturn]] void decline(const QString &why) const { throw platform::Error(ImportRefusal(m_shown, why)); }
 
     // How a message names an element of the file.
     QString named(int node) const
     {
         const XmlElement &e = m_tree.at(node);
-        QString text = QStringLiteral("the %1 \"%2\"").arg(e.name, e.attribute(u"id"));
+        QString text = QStringLiteral("the %1 \"%2\"").arg(e.name, platform::ShownText(e.attribute(u"id")));
         if (const QString name = e.attribute(u"name"); !name.isEmpty())
             text += QStringLiteral(" (%1)").arg(name.left(40));
         return text;
+    }
+
+    // The same as the file writes it, in any language's message.
+    QString tag(int node) const
+    {
+        const XmlElement &e = m_tree.at(node);
+        return QStringLiteral("<%1 id=\"%2\"> (строка %3)")
+            .arg(platform::ShownText(e.name), platform::ShownText(e.attribute(u"id")))
+            .arg(e.line);
     }
 
     void indexDocument()
@@ -160,9 +173,10 @@ private:
             kind = QStringLiteral("participant (pool)");
         else if (e.is(ModelNs, u"subProcess"))
             kind = QStringLiteral("event subProcess");
-        QString what = e.attribute(u"id");
+        // An ID of megabytes is quoted as a line's worth.
+        QString what = platform::ShownText(e.attribute(u"id"));
         if (const QString name = e.attribute(u"name"); !name.isEmpty())
-            what += QStringLiteral(" \"%1\"").arg(name.left(40));
+            what += QStringLiteral(" \"%1\"").arg(platform::ShownText(name, 40));
         if (what.isEmpty())
             what = QStringLiteral("line %1").arg(e.line);
         leaveOut(kind, what);
@@ -217,7 +231,7 @@ private:
         const int value = text.toInt(&ok);
         if (!ok)
             refuse(QStringLiteral("%1 holds \"%2\" as its %3, which is no whole number.")
-                       .arg(named(node), text.left(40), name.toString()));
+                       .arg(named(node), platform::ShownText(text, 40), name.toString()));
         return value;
     }
 
@@ -229,6 +243,7 @@ private:
                        .arg(levelName(level))
                        .arg(MaxElements)
                        .arg(named(node)));
+        counted(level, node);
         const XmlElement &e = m_tree.at(node);
         int x, y;
         if (const auto box = m_shapes.constFind(e.attribute(u"id")); box != m_shapes.cend()) {
@@ -245,6 +260,22 @@ private:
         body &b = PlaceElement(level, *slot, x, y, length, width, kind);
         b.Selected = 0;
         return b;
+    }
+
+    // One more element in all: a load reads at most MaxStoredRows.
+    void counted(const list &level, int node)
+    {
+        if (++m_elements > MaxStoredRows)
+            decline(QStringLiteral("в нём больше %1 элементов, а модель читает не больше; лишний — %2 %3.")
+                        .arg(MaxStoredRows)
+                        .arg(tag(node), levelWhere(level)));
+    }
+
+    // Where a level is, in the words of the newer messages.
+    static QString levelWhere(const list &level)
+    {
+        return level.LevelID.isEmpty() ? QStringLiteral("на корневом уровне")
+                                       : QStringLiteral("на уровне процесса ") + level.LevelID;
     }
 
     static QString levelName(const list &level)
@@ -340,11 +371,11 @@ private:
 
     void requireSwitchNum(int switchNum, int node) const
     {
-        if (qAbs(qint64(switchNum)) > MaxSwitchMarks)
+        if (!AlternativesFit(switchNum))
             refuse(QStringLiteral("%1 has %2 alternatives; a switch is drawn with at most %3.")
                        .arg(named(node))
                        .arg(qAbs(qint64(switchNum)))
-                       .arg(MaxSwitchMarks));
+                       .arg(MaxSwitchAlternatives));
     }
 
     void readTable(body &o, int node)
@@ -353,6 +384,9 @@ private:
         o.TableMade = 1;
         o.TableName = e.attribute(u"table", OwnNs);
         requireText(o.TableName, QStringLiteral("the table name"), node);
+        if (IsReservedTableName(o.TableName))
+            decline(QStringLiteral("таблица объекта %1 названа «%2», а это имя модель держит для себя.")
+                        .arg(tag(node), platform::ShownText(o.TableName)));
         if (++m_tableCount > MaxTableSlots)
             refuse(QStringLiteral("it has more than %1 objects with a designed table; %2 is one too many.")
                        .arg(MaxTableSlots)
@@ -369,6 +403,12 @@ private:
                 const int i = o.FieldCount++;
                 o.FieldNames[i] = field.attribute(u"name");
                 requireText(o.FieldNames[i], QStringLiteral("a field name"), node);
+                // The engines tell columns apart without letter case.
+                for (int j = 0; j < i; ++j)
+                    if (o.FieldNames[j].compare(o.FieldNames[i], Qt::CaseInsensitive) == 0)
+                        decline(QStringLiteral("в таблице «%1» объекта %2 два поля с именем «%3».")
+                                    .arg(platform::ShownText(o.TableName), tag(node),
+                                        platform::ShownText(o.FieldNames[i])));
                 for (int k : field.children) {
                     if (!m_tree.at(k).is(OwnNs, u"key"))
                         continue;
@@ -391,6 +431,10 @@ private:
                        .arg(levelName(level))
                        .arg(MaxArches)
                        .arg(named(node)));
+        if (++m_arches > MaxStoredRows)
+            decline(QStringLiteral("в нём больше %1 дуг, а модель читает не больше; лишняя — дуга %2 %3.")
+                        .arg(MaxStoredRows)
+                        .arg(tag(node), levelWhere(level)));
         Arch &arch = level.ArchSlots[*a];
         arch.Used = 1;
         arch.First = first;
@@ -412,16 +456,24 @@ private:
                 body *second = byStoredId.value(e.attribute(u"second"));
                 if (!first || !second) {
                     leaveOut(QStringLiteral("arch naming no element"),
-                        QStringLiteral("%1 → %2").arg(e.attribute(u"first"), e.attribute(u"second")));
+                        QStringLiteral("%1 → %2").arg(platform::ShownText(e.attribute(u"first")),
+                            platform::ShownText(e.attribute(u"second"))));
                     continue;
                 }
+                // A load keeps no other arch: written, it would be lost.
+                if (!ArchJoins(first->Kind, second->Kind))
+                    decline(QStringLiteral("дуга %1 → %2 %3 идёт от элемента вида «%4» к элементу вида «%5», а дуга "
+                                           "модели соединяет объект с процессом или переключателем.")
+                                .arg(platform::ShownText(e.attribute(u"first")),
+                                    platform::ShownText(e.attribute(u"second")), levelWhere(level),
+                                    KindName(first->Kind), KindName(second->Kind)));
                 Arch &arch = newArch(level, first, second, container);
                 const auto shift = [&](QStringView name) {
                     bool ok = false;
                     const int v = e.attribute(name).toInt(&ok);
                     if (!ok)
                         refuse(QStringLiteral("an arch of %1 holds \"%2\" as its %3, which is no whole number.")
-                                   .arg(levelName(level), e.attribute(name).left(40), name.toString()));
+                                   .arg(levelName(level), platform::ShownText(e.attribute(name), 40), name.toString()));
                     return v;
                 };
                 arch.FirstShiftX = shift(u"firstShiftX");
@@ -494,6 +546,7 @@ private:
                            .arg(levelName(level))
                            .arg(MaxElements)
                            .arg(named(node)));
+            counted(level, node);
             body &o = PlaceElement(level, *slot, toInt(double(x - FlowObjectLength / 2)),
                 toInt(double(y - FlowObjectWidth / 2)), FlowObjectLength, FlowObjectWidth, Object);
             o.Selected = 0;
@@ -542,6 +595,9 @@ private:
     QStringList m_leftOutKinds;
     QHash<QString, QStringList> m_leftOut;
     int m_tableCount = 0;
+    // In all, as they are placed.
+    qint64 m_elements = 0;
+    qint64 m_arches = 0;
 };
 
 } // namespace
@@ -569,9 +625,13 @@ BpmnImport ReadBpmnFile(const QString &path)
     return Importer(tree, QDir::toNativeSeparators(path)).read();
 }
 
-QString ImportBpmnFile(const QString &bpmnFile, const QString &modelFile)
+QString ImportBpmnFile(const QString &bpmnFile, const QString &modelFile, const std::function<void()> &parsed)
 {
+    if (bpmnFile.isEmpty())
+        throw platform::Error(QStringLiteral("Модель не импортирована: не назван файл BPMN, из которого её читать."));
     const QString shown = QDir::toNativeSeparators(bpmnFile);
+    if (modelFile.isEmpty())
+        throw platform::Error(ImportRefusal(shown, QStringLiteral("не назван файл модели, в который её писать.")));
     if (platform::ServerLocation::isServerUrl(modelFile))
         throw platform::Error(NotImported(shown,
             QStringLiteral("an import writes a new model file, and %1 is a server.").arg(modelFile)));
@@ -581,6 +641,8 @@ QString ImportBpmnFile(const QString &bpmnFile, const QString &modelFile)
             QStringLiteral("%1 exists; an import writes a new model file and never writes over one.")
                 .arg(QDir::toNativeSeparators(modelFile))));
     BpmnImport imported = ReadBpmnFile(bpmnFile);
+    if (parsed)
+        parsed();
     ModelRows rows;
     try {
         rows = CollectModelRows(*imported.root);
@@ -592,6 +654,9 @@ QString ImportBpmnFile(const QString &bpmnFile, const QString &modelFile)
     std::vector<DesignedColumns> tables;
     std::swap(tables, rows.tables);
     ModelFileSeed seed;
+    // The name was free before the file was read; a file that took it
+    // meanwhile stays as it is.
+    seed.keepExisting = true;
     seed.alsoWrite = [&tables](platform::Connection &, platform::Query &query) {
         QSet<QString> made;
         for (const DesignedColumns &table : tables) {

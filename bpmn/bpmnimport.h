@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // A BPMN file made into a model tree. A file this program wrote gives the
@@ -28,6 +29,9 @@ BpmnImport ReadBpmnFile(const QString &path);
 BpmnImport ReadBpmnData(const QByteArray &data, const QString &shownName);
 
 // Writes the model of a BPMN file into a new model database file, whole or
-// not at all; refuses a model file that exists and never writes over one.
-// Answers the left-out message.
-QString ImportBpmnFile(const QString &bpmnFile, const QString &modelFile);
+// not at all; refuses a model file that exists and never writes over one,
+// also one that appears while the import runs. Answers the left-out
+// message. parsed runs once the BPMN file is read, before the model file is
+// written (a test makes the target appear there).
+QString ImportBpmnFile(
+    const QString &bpmnFile, const QString &modelFile, const std::function<void()> &parsed = {});

@@ -1,17 +1,26 @@
 #include "bpmn/xmltree.h"
 
 #include "core/error.h"
+#include "core/showntext.h"
+#include "storage/textindex.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
+#include <optional>
+
 namespace bpmn {
 
 QString NotImported(const QString &shownName, const QString &why)
 {
     return QStringLiteral("The BPMN file %1 was not imported: %2").arg(shownName, why);
+}
+
+QString ImportRefusal(const QString &shownName, const QString &why)
+{
+    return QStringLiteral("Файл BPMN %1 не импортирован: %2").arg(shownName, why);
 }
 
 namespace {
@@ -24,22 +33,51 @@ const XmlAttribute *find(const std::vector<XmlAttribute> &attributes, QAnyString
     return nullptr;
 }
 
-// The one copy of each name a document uses: a few dozen.
+// The one copy of each name a document uses: a few dozen in a file of a
+// tool, but a hostile one may use a new name for every element.
 class Names
 {
 public:
     QString operator()(QStringView name)
     {
-        for (const QString &known : m_names)
-            if (known == name)
-                return known;
-        m_names << name.toString();
-        return m_names.last();
+        const int next = int(m_names.size());
+        const int at = m_index.insert(name, next, [this](int i) { return QStringView(m_names[size_t(i)]); });
+        if (at == next)
+            m_names.push_back(name.toString());
+        return m_names[size_t(at)];
     }
 
 private:
-    QStringList m_names;
+    std::vector<QString> m_names;
+    TextIndex m_index;
 };
+
+struct Control
+{
+    int code;
+    qint64 column;
+};
+
+// The first character XML forbids on the line where the reader stopped, up
+// to where it stopped: a control character other than tab and line ends.
+std::optional<Control> controlAt(const QByteArray &data, qint64 line, qint64 column)
+{
+    qsizetype start = 0;
+    for (qint64 l = 1; l < line && start >= 0; ++l) {
+        const qsizetype next = data.indexOf('\n', start);
+        start = next < 0 ? -1 : next + 1;
+    }
+    if (start < 0)
+        return std::nullopt;
+    const qsizetype end = data.indexOf('\n', start);
+    const QString text = QString::fromUtf8(data.mid(start, end < 0 ? -1 : end - start));
+    for (qsizetype i = 0; i < text.size() && i < column; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x20 && c != u'\t' && c != u'\r')
+            return Control{c, i + 1};
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -101,7 +139,8 @@ XmlTree XmlTree::fromData(const QByteArray &data, const QString &shownName, cons
                                   "never read"));
             break;
         case QXmlStreamReader::EntityReference:
-            refuse(QStringLiteral("it refers to the entity \"%1\", which is never read").arg(reader.name()));
+            refuse(QStringLiteral("it refers to the entity \"%1\", which is never read")
+                       .arg(platform::ShownText(reader.name().toString())));
             break;
         case QXmlStreamReader::StartElement: {
             if (++depth > MaxNesting)
@@ -149,7 +188,14 @@ XmlTree XmlTree::fromData(const QByteArray &data, const QString &shownName, cons
         }
     }
     if (reader.hasError()) {
-        QString why = reader.errorString();
+        // The reader quotes a control character it stopped at as nothing.
+        if (const auto control = controlAt(data, reader.lineNumber(), reader.columnNumber()))
+            throw platform::Error(ImportRefusal(shownName,
+                QStringLiteral("в строке %1, столбце %2 стоит управляющий символ U+%3, которого в XML быть не может.")
+                    .arg(reader.lineNumber())
+                    .arg(control->column)
+                    .arg(control->code, 4, 16, QLatin1Char('0'))));
+        QString why = platform::ShownText(reader.errorString(), 200);
         if (why.endsWith(QLatin1Char('.')))
             why.chop(1);
         refuse(QStringLiteral("it is not well-formed XML: %1").arg(why));

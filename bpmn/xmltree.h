@@ -70,5 +70,7 @@ private:
 
 // The message of a refused import.
 QString NotImported(const QString &shownName, const QString &why);
+// The same in the words of the newer messages.
+QString ImportRefusal(const QString &shownName, const QString &why);
 
 } // namespace bpmn

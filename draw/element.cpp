@@ -54,8 +54,11 @@ void roundedOutline(draw::Surface &surface, qint64 X, qint64 Y, qint64 L, qint64
 template<typename Element>
 void switchMarks(draw::Surface &surface, const Element &e)
 {
-    const int inputs = e.SwitchNum <= 0 ? -e.SwitchNum : 1;
-    const int outputs = e.SwitchNum > 0 ? e.SwitchNum : 1;
+    // A count from outside may be in the billions: never more marks than a
+    // load accepts.
+    const int n = DrawnAlternatives(e.SwitchNum);
+    const int inputs = e.SwitchNum <= 0 ? n : 1;
+    const int outputs = e.SwitchNum > 0 ? n : 1;
     const qint64 X = e.X, cx = X + e.Length / 2;
     for (int i = 0; i < inputs; ++i) {
         const qint64 y = Saturated(qint64(e.Y) + e.Width / 2 + SwitchMarkOffset(i, inputs));

@@ -228,7 +228,7 @@ bool LevelRepaint::pickElement(const ElementLook &e)
     // switch marks 2 S sideways and up or down as far as their count takes them.
     qint64 up = std::max(S, m_reach) + 2, side = std::max(2 * S, m_reach) + 2;
     if (e.Kind == Switch)
-        up += S * (2 * std::max<qint64>(std::llabs(qint64(e.SwitchNum)), 1) - 1);
+        up += S * (2 * std::max(DrawnAlternatives(e.SwitchNum), 1) - 1);
     if (!pickClip(qint64(e.X) - side, qint64(e.Y) - up, qint64(e.X) + e.Length + side, qint64(e.Y) + e.Width + up))
         return false;
     m_canvas.setClip(m_clip);

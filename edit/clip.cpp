@@ -1,12 +1,16 @@
 #include "edit/clip.h"
 
+#include "core/showntext.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 
+#include <array>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -158,7 +162,7 @@ public:
         arch.SecondShiftX = integer(a[4]);
         arch.SecondShiftY = integer(a[5]);
         arch.Used = 1;
-        ok = ok && arch.First && arch.Second && (arch.First->Kind == Object) != (arch.Second->Kind == Object);
+        ok = ok && arch.First && arch.Second && ArchJoins(arch.First->Kind, arch.Second->Kind);
         if (!ok)
             return std::nullopt;
         return arch;
@@ -260,4 +264,89 @@ QString ClipText(const Clip &clip)
         lines << fields.join(QLatin1Char('\t'));
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+namespace {
+
+QString named(const body &e)
+{
+    return e.UpperName.isEmpty()
+        ? KindName(e.Kind)
+        : KindName(e.Kind) + QStringLiteral(" «") + platform::ShownText(e.UpperName, 40) + QStringLiteral("»");
+}
+
+QString refused(const QString &why)
+{
+    return QStringLiteral("Вставка отклонена: ") + why + QStringLiteral(" Ничего не вставлено.");
+}
+
+// What the element's tree holds that a load refuses, whatever its place.
+QString treeRefusal(const body &e)
+{
+    if (e.Kind == Switch && !AlternativesFit(e.SwitchNum))
+        return refused(QStringLiteral("у переключателя в буфере обмена %1 альтернатив, а модель читает переключатель "
+                                      "не более чем со %2.")
+                           .arg(std::llabs(qint64(e.SwitchNum)))
+                           .arg(MaxSwitchAlternatives));
+    for (const QString *name : {&e.UpperName, &e.LowerName})
+        if (name->size() > NameWidth)
+            return refused(QStringLiteral("у элемента %1 имя из %2 символов, а модель хранит имена не длиннее %3.")
+                               .arg(named(e))
+                               .arg(name->size())
+                               .arg(NameWidth));
+    if (e.Decomposed && e.Child)
+        for (const ElementSlot &slot : e.Child->ElementSlots)
+            if (slot.Used)
+                if (QString why = treeRefusal(*slot.Element); !why.isEmpty())
+                    return why;
+    return QString();
+}
+
+} // namespace
+
+QString PasteRefusal(const Clip &clip, const list &level, const list &root)
+{
+    TreeCount model, pasted;
+    model.add(root);
+    for (const auto &e : clip.elements) {
+        if (QString why = treeRefusal(*e); !why.isEmpty())
+            return why;
+        pasted.add(*e);
+    }
+    pasted.arches += qint64(clip.arches.size());
+    if (model.elements + pasted.elements > MaxStoredRows || model.arches + pasted.arches > MaxStoredRows)
+        return refused(QStringLiteral("с ней в модели было бы %1 элементов и %2 дуг, а модель читает не больше %3 "
+                                      "тех и других.")
+                           .arg(model.elements + pasted.elements)
+                           .arg(model.arches + pasted.arches)
+                           .arg(MaxStoredRows));
+
+    // The level as it would be: the clip in its free slots, in order. Each
+    // element's stored ID follows its ordinal there, which the paste may
+    // move on for the level's own elements too.
+    std::array<const body *, MaxElements> after{};
+    size_t next = 0;
+    for (int i = 0; i < MaxElements; ++i) {
+        if (level.ElementSlots[i].Used)
+            after[i] = level.ElementSlots[i].Element.get();
+        else if (next < clip.elements.size())
+            after[i] = clip.elements[next++].get();
+    }
+    const std::array<int, MaxElements> was = KindOrdinals(level);
+    std::array<int, 3> counters{};
+    const QString path = StoredPath(level);
+    for (int i = 0; i < MaxElements; ++i) {
+        if (!after[i])
+            continue;
+        const int ordinal = ++counters[after[i]->Kind];
+        if (level.ElementSlots[i].Used && was[i] == ordinal)
+            continue;
+        const QString id = ElementID(path, ordinal);
+        if (const body *deep = TooDeep(*after[i], id))
+            return refused(QStringLiteral("здесь %1 лежал бы на глубине, где его номер длиннее %2 символов, которые "
+                                          "хранит модель.")
+                               .arg(named(*deep))
+                               .arg(StoredIDWidth));
+    }
+    return QString();
 }

@@ -44,3 +44,10 @@ std::optional<Clip> DecodeClip(const QByteArray &bytes);
 // One line per element, its ID and names separated by tabs, for other
 // programs.
 QString ClipText(const Clip &clip);
+
+// Why the model of root could not be read back with the clip pasted onto
+// its level: the first thing a load would refuse (a switch's alternatives,
+// a name's length, a stored ID too long for the tree's depth, elements or
+// arches in all), as a message naming it; empty when it fits. The level's
+// free slots are for the caller to check first.
+QString PasteRefusal(const Clip &clip, const list &level, const list &root);

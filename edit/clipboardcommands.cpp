@@ -103,6 +103,10 @@ void ClipboardCommands::paste(std::optional<QPoint> at)
                                       .arg(MaxElements));
         return;
     }
+    if (const QString why = PasteRefusal(*clip, level, *m_context.diagram.RootLevel); !why.isEmpty()) {
+        m_context.window.tellUser(why);
+        return;
+    }
     const QPoint shift = at ? *at - boxOf(*clip).topLeft() : QPoint(20, 20);
     std::vector<int> taken;
     m_context.change([&] {

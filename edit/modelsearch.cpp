@@ -1,5 +1,6 @@
 #include "edit/modelsearch.h"
 
+#include "core/showntext.h"
 #include "model/levelcaption.h"
 #include "model/model.h"
 
@@ -27,9 +28,21 @@ QString ShownNames(const body &e)
 
 namespace {
 
+// Only the part of a text a save keeps is searched: a name of megabytes
+// typed in would make every search as slow as its length.
 bool holds(const QString &field, const QString &text)
 {
-    return field.contains(text, Qt::CaseInsensitive);
+    return QStringView(field).left(NameWidth).contains(text, Qt::CaseInsensitive);
+}
+
+// What the list shows of a found element: a line's worth of each text, so
+// that the list is laid out in the time of a short one.
+constexpr qsizetype ShownWidth = 200;
+
+FoundElement foundAt(const LevelPath &path, int slot, const QString &caption, const body &e)
+{
+    return {path, slot, platform::ShownText(caption, ShownWidth), platform::ShownText(ShownID(e), ShownWidth),
+        platform::ShownText(ShownNames(e), ShownWidth)};
 }
 
 bool matches(const body &e, const QString &text)
@@ -44,7 +57,7 @@ void search(const list &level, LevelPath &path, const QString &caption, const QS
     for (int i = 0; i < MaxElements; ++i) {
         const ElementSlot &slot = level.ElementSlots[i];
         if (slot.Used && matches(*slot.Element, text))
-            found.append({path, i, caption, ShownID(*slot.Element), ShownNames(*slot.Element)});
+            found.append(foundAt(path, i, caption, *slot.Element));
     }
     for (int i = 0; i < MaxElements; ++i) {
         const ElementSlot &slot = level.ElementSlots[i];

@@ -15,7 +15,8 @@ QString ShownID(const body &element);
 // object's name and its table, a switch's kind and alternatives.
 QString ShownNames(const body &element);
 
-// One element of the model, found where it lies in the tree.
+// One element of the model, found where it lies in the tree; its texts cut
+// to 200 characters and "…".
 struct FoundElement
 {
     LevelPath level; // the path of its level from the root
@@ -28,7 +29,7 @@ struct FoundElement
 };
 
 // The elements whose shown ID, names or table name hold text, letter case
-// aside. A level's elements come in slot order, each level before the
+// aside, within the first NameWidth characters of each. A level's elements come in slot order, each level before the
 // levels below it, children in the order of their processes' slots. An
 // empty text finds nothing.
 QList<FoundElement> FindInModel(const list &root, const QString &text);

@@ -220,7 +220,7 @@ void PointerController::pickFirstEnd(body &e, int x, int y)
         s.PendingShiftX = 2 * Spacing;
         // A split starts the arch at its k-th output mark; a join has a
         // single output mark.
-        s.PendingShiftY = e.SwitchNum > 0 ? SwitchMarkOffset(*k, e.SwitchNum) : SwitchMarkOffset(0, 1);
+        s.PendingShiftY = e.SwitchNum > 0 ? SwitchMarkOffset(*k, DrawnAlternatives(e.SwitchNum)) : SwitchMarkOffset(0, 1);
     } else {
         s.ArchFromObject = e.Kind == Object ? 1 : 0;
         s.PendingShiftX = 0;

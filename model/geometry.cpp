@@ -117,7 +117,7 @@ std::optional<int> HitAlternative(const body &e, int px, int py)
     constexpr int S = Spacing;
     // Both sides are laid out for |SwitchNum| marks, also the side that
     // shows one mark.
-    const int n = e.SwitchNum < 0 ? -e.SwitchNum : e.SwitchNum;
+    const int n = DrawnAlternatives(e.SwitchNum);
     const qint64 cx = qint64(e.X) + e.Length / 2;
     auto inZone = [&](int i) {
         const qint64 y = markY(e, i, n);

@@ -130,6 +130,13 @@ int Ordinal(const list &level, int slot)
     return KindOrdinals(level)[slot];
 }
 
+QString KindName(ElementKind kind)
+{
+    static const QString names[]
+        = {QStringLiteral("объект"), QStringLiteral("процесс"), QStringLiteral("переключатель")};
+    return names[kind];
+}
+
 QString ElementID(const QString &levelId, int ordinal)
 {
     if (levelId.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/fixedarray.h"
+#include "model/limits.h"
 
 #include <QString>
 
@@ -12,17 +13,14 @@
 // element slots and arch slots that are made once and never move, so that
 // references to slot records stay valid for the level's whole life.
 
-constexpr int MaxElements = 256;  // element slots per level
-constexpr int MaxArches = 256;    // arch slots per level
-constexpr int MaxFields = 32;     // fields of a designed table
-constexpr int MaxForeignKeys = 4; // recorded keys per field
-constexpr int MaxTableSlots = 256;
-
 // Spacing unit: label margin, half side of corner squares and grab zones,
 // radius of the switch marks.
 constexpr int Spacing = 5;
 
 enum ElementKind : int { Object = 0, Process = 1, Switch = 2 };
+
+// What the program's messages call an element of this kind.
+QString KindName(ElementKind kind);
 
 enum DrawMode : int { Erase = 0, Normal = 1, Highlight = 2 };
 

@@ -1,6 +1,9 @@
 #include "storage/columns.h"
 
 #include "core/error.h"
+#include "core/showntext.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -33,7 +36,61 @@ void check(
     throw ColumnSizeError(fact, QStringLiteral("The model was not saved: ") + fact + QStringLiteral(". Shorten it and save again."));
 }
 
+// The same in the words of the newer messages.
+QString NamedElement(const body &e, const QString &storedId)
+{
+    QString text = KindName(e.Kind);
+    if (!e.UpperName.isEmpty())
+        text += QStringLiteral(" «") + platform::ShownText(e.UpperName, 40) + QStringLiteral("»");
+    return text + QStringLiteral(" (хранится как ") + platform::ShownText(storedId) + QLatin1Char(')');
+}
+
+[[noreturn]] void notSaved(const QString &fact)
+{
+    throw platform::Error(QStringLiteral("Модель не сохранена: ") + fact);
+}
+
 } // namespace
+
+void CheckAlternatives(const body &e, const QString &storedId)
+{
+    if (e.Kind != Switch || AlternativesFit(e.SwitchNum))
+        return;
+    notSaved(QStringLiteral("у элемента %1 %2 альтернатив, а модель читает переключатель не более чем с %3. "
+                            "Уменьшите их число и сохраните снова.")
+                 .arg(NamedElement(e, storedId))
+                 .arg(std::llabs(qint64(e.SwitchNum)))
+                 .arg(MaxSwitchAlternatives));
+}
+
+void CheckArchKinds(const Arch &a, const QString &firstId, const QString &secondId)
+{
+    if (ArchJoins(a.First->Kind, a.Second->Kind))
+        return;
+    notSaved(QStringLiteral("дуга от элемента %1 к элементу %2 соединяет то, что модель не читает: дуга соединяет "
+                            "объект с процессом или переключателем. Удалите её и сохраните снова.")
+                 .arg(NamedElement(*a.First, firstId), NamedElement(*a.Second, secondId)));
+}
+
+void CheckElementCount(qint64 count, const body &e, const QString &storedId)
+{
+    if (count <= MaxStoredRows)
+        return;
+    notSaved(QStringLiteral("с элементом %1 в модели больше %2 элементов, а загрузка читает не больше. Удалите "
+                            "лишние и сохраните снова.")
+                 .arg(NamedElement(e, storedId))
+                 .arg(MaxStoredRows));
+}
+
+void CheckArchCount(qint64 count, const QString &firstId, const QString &secondId)
+{
+    if (count <= MaxStoredRows)
+        return;
+    notSaved(QStringLiteral("с дугой от %1 к %2 в модели больше %3 дуг, а загрузка читает не больше. Удалите "
+                            "лишние и сохраните снова.")
+                 .arg(platform::ShownText(firstId), platform::ShownText(secondId))
+                 .arg(MaxStoredRows));
+}
 
 void CheckColumnSizes(const body &e, const QString &storedId)
 {

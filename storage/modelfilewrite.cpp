@@ -16,6 +16,9 @@
 #include <cstring>
 #include <filesystem>
 
+#ifdef Q_OS_LINUX
+#include <cstdio> // renameat2
+#endif
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -137,6 +140,35 @@ void syncFile(const QString &path)
 #endif
 }
 
+// Moves the file to target only if no file has that name, in one step: a
+// test for the name before a rename would leave a moment for another file
+// to take it and be replaced.
+void takeFreeName(const QString &path, const QString &target)
+{
+    const QByteArray from = QFile::encodeName(path), to = QFile::encodeName(target);
+    int error = 0;
+#ifdef Q_OS_LINUX
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
+        error = errno;
+    // A file system without that rename: a new link never replaces either.
+    if (error == EINVAL || error == ENOSYS) {
+        error = ::link(from.constData(), to.constData()) == 0 ? 0 : errno;
+        if (error == 0)
+            ::unlink(from.constData());
+    }
+#else
+    if (QFileInfo::exists(target) || !QFile::rename(path, target))
+        error = EEXIST;
+#endif
+    if (error == EEXIST)
+        throw platform::Error(QStringLiteral("Модель не записана: файл %1 появился, пока она писалась, и остался "
+                                             "нетронутым; выберите другое имя.")
+                                  .arg(platform::ShownPath(target)));
+    if (error != 0)
+        throw platform::Error(QStringLiteral("Cannot write %1: %2; choose another file.")
+                                  .arg(platform::ShownPath(target), QString::fromLocal8Bit(std::strerror(error))));
+}
+
 } // namespace
 
 void CreateColumnOnlyTable(platform::Query &query, const DesignedColumns &table)
@@ -182,11 +214,15 @@ StoredRevision WriteModelFile(const QString &target, const ModelRows &rows, cons
     }
     keepAccess(path, replaced);
     syncFile(path);
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData(), error);
-    if (error)
-        throw platform::Error(QStringLiteral("Cannot write %1: %2; choose another file.")
-                                  .arg(platform::ShownPath(target), QString::fromStdString(error.message())));
+    if (seed.keepExisting) {
+        takeFreeName(path, target);
+    } else {
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData(), error);
+        if (error)
+            throw platform::Error(QStringLiteral("Cannot write %1: %2; choose another file.")
+                                      .arg(platform::ShownPath(target), QString::fromStdString(error.message())));
+    }
     temporary.renamed();
     syncFile(QFileInfo(target).absolutePath());
     return revision;

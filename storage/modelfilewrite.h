@@ -23,6 +23,9 @@ struct ModelFileSeed
     // A model database on a server whose designed tables, each column with
     // its type and every row, the new file holds; only without copyOf.
     platform::Connection *tablesOf = nullptr;
+    // The new file takes target's name only while it is free: a file that
+    // took it meanwhile is kept, and the write refused.
+    bool keepExisting = false;
 };
 
 // Writes the model into target all or nothing: a temporary file beside it

@@ -28,6 +28,8 @@ public:
             ids[i] = StoredID(e.Kind, ordinals[i], path);
             // Refused here, before any row of the level, with the element named.
             CheckColumnSizes(e, ids[i]);
+            CheckAlternatives(e, ids[i]);
+            CheckElementCount(++m_elements, e, ids[i]);
         }
 
         for (const Arch &a : level.ArchSlots) {
@@ -36,6 +38,8 @@ public:
             ArchRow row;
             row.FirstObj_ID = ids[a.First->SlotIndex];
             row.SecondObj_ID = ids[a.Second->SlotIndex];
+            CheckArchKinds(a, row.FirstObj_ID, row.SecondObj_ID);
+            CheckArchCount(++m_arches, row.FirstObj_ID, row.SecondObj_ID);
             row.FirstShiftX = a.FirstShiftX;
             row.FirstShiftY = a.FirstShiftY;
             row.SecondShiftX = a.SecondShiftX;
@@ -73,6 +77,9 @@ private:
     }
 
     ModelRows &m_rows;
+    // So far, in the order the rows are taken.
+    qint64 m_elements = 0;
+    qint64 m_arches = 0;
 };
 
 // How many rows a save of the level writes, so that they are placed once

@@ -36,5 +36,6 @@ struct ModelRows
 
 // Numbers the elements of every level (their SlotIndex) and takes the rows.
 // Throws platform::Error, naming the element, when a text is longer than its
-// column, before anything is written.
+// column or the model holds what a load would refuse (CheckAlternatives and
+// the checks after it), before anything is written.
 ModelRows CollectModelRows(list &root);

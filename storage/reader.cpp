@@ -95,11 +95,11 @@ ElementSlot &ModelReader::place(Filling &filling, const ObjectRow &row, ElementK
     // The painters draw a mark per alternative on each repaint: a count in
     // the millions would freeze the editor. Smaller ones, also those no
     // switch made here has, are drawn as they are.
-    if (kind == Switch && qAbs(qint64(row.SwitchNum)) > MaxSwitchMarks)
+    if (kind == Switch && !AlternativesFit(row.SwitchNum))
         overCapacity(QStringLiteral("the switch \"") + row.ID
             + QStringLiteral("\" has SwitchNum %1; a switch is drawn with at most %2 alternatives.")
                   .arg(row.SwitchNum)
-                  .arg(MaxSwitchMarks));
+                  .arg(MaxSwitchAlternatives));
     // What PlaceElement does, without its look at every slot: the level is
     // new and filled from slot 0 up, and only the element placed last is
     // selected.
@@ -183,8 +183,10 @@ void ModelReader::readArches(list &level)
         for (const ArchRow &row : m_arches) {
             body *first = find(row.FirstObj_ID);
             body *second = find(row.SecondObj_ID);
-            // An end that names nothing on this level cannot be drawn.
-            if (!first || !second)
+            // An end that names nothing on this level cannot be drawn; an
+            // arch between two objects is none the editor draws (and would
+            // be made once from each end).
+            if (!first || !second || !ArchJoins(first->Kind, second->Kind))
                 continue;
             if (a >= MaxArches)
                 overCapacity(QStringLiteral("%1 holds more than %2 arches.").arg(levelName(level)).arg(MaxArches));

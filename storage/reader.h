@@ -6,11 +6,6 @@
 #include <array>
 #include <memory>
 
-// The most alternatives of a switch a load accepts. Their marks are 20
-// pixels apart, so 100 of them span twice the canvas; more only cost
-// painting time (a level of 256 switches of 1000 marks took seconds).
-constexpr int MaxSwitchMarks = 100;
-
 // A model as read from a database, not yet shown: its tree and the objects
 // that carry a designed table, in the order they were read.
 struct LoadedModel

@@ -30,11 +30,6 @@ struct ArchRow
     int position = -1;
 };
 
-// The most rows a load takes of each model table. A model this large is far
-// beyond what anyone draws; a file with more is refused before its rows
-// take memory.
-constexpr qint64 MaxStoredRows = 1000000;
-
 // Rows of a model file that a load did not take into the model: a save
 // writes the model shown, so they would be gone after it.
 struct UnreadRows

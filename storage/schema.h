@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -20,4 +21,14 @@ inline const std::array<QString, 6> &TableStatements()
         QStringLiteral("Create Table Relations(FirstField varchar(255),SecondField varchar(255))"),
     };
     return statements;
+}
+
+// Whether a designed table may not take this name: the model database keeps
+// it for itself (letter case aside, as the engines compare names), or the
+// file engine keeps every name that begins so.
+inline bool IsReservedTableName(const QString &name)
+{
+    static const QStringList own{QStringLiteral("Objects"), QStringLiteral("Arches"), QStringLiteral("Relations"),
+        QStringLiteral("ModelRevision")};
+    return own.contains(name, Qt::CaseInsensitive) || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
 }

@@ -76,7 +76,7 @@ void TestBpmnRoundTrip::sameRows_data()
     QTest::addColumn<QStringList>("tables");
     QTest::newRow("empty model") << "" << QStringList{};
     QTest::newRow("kinds numbered apart, free slots") << "P O _ S3 P S-2 O _ O" << QStringList{};
-    QTest::newRow("three levels") << "P(O P(O S2 P | 0>2 2>0) S-3 | 0>2) O P | 1>0 0>2" << QStringList{};
+    QTest::newRow("three levels") << "P(O P(O S2 P | 0>2 2>0) S-3 | 0>2) O P | 1>0 1>2" << QStringList{};
     QTest::newRow("an empty child level") << "P() O | 1>0" << QStringList{};
     QTest::newRow("a child of switches only") << "P(S2 S-2)" << QStringList{};
     QTest::newRow("arches every way, out of slot order") << "O P S2 O P | 3>4 0>1 2>3 1>3 0>2 4>0" << QStringList{};

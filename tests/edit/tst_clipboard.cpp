@@ -1,7 +1,9 @@
 #include "undofixture.h"
 
 #include "app/forms.h"
+#include "../storage/modeltext.h"
 #include "edit/clip.h"
+#include "history/modelhistory.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -213,6 +215,9 @@ private slots:
         QTest::newRow("no elements") << clip("", "");
         QTest::newRow("arch end out of range") << clip(object + "," + process, "[0,7,0,0,0,0]");
         QTest::newRow("arch joining two objects") << clip(object + "," + object, "[0,1,0,0,0,0]");
+        QTest::newRow("arch joining two processes") << clip(process + "," + process, "[0,1,0,0,0,0]");
+        const QByteArray switch2 = QByteArray(object).replace("\"kind\":0", "\"kind\":2").replace("\"switch\":0", "\"switch\":2");
+        QTest::newRow("a switch joined to itself") << clip(switch2, "[0,0,0,0,0,0]");
         QTest::newRow("arch of five numbers") << clip(object + "," + process, "[0,1,0,0,0]");
         QTest::newRow("place beyond int") << clip(QByteArray(object).replace("\"x\":1", "\"x\":1e12"), "");
         QTest::newRow("fraction") << clip(QByteArray(object).replace("\"x\":1", "\"x\":1.5"), "");
@@ -238,6 +243,108 @@ private slots:
         Form1->PasteKey->trigger();
         QCOMPARE(f.messages.size(), 1);
         QCOMPARE(f.model(), before);
+    }
+
+    // A clip this program could have written, but whose model a load would
+    // refuse, is refused before anything changes; at the limit it is pasted
+    // and comes back from a save and a load as pasted.
+    void pasteWithinTheLimitsOfTheLoad_data()
+    {
+        QTest::addColumn<QByteArray>("elements");
+        QTest::addColumn<QString>("message"); // empty: pasted
+        const QByteArray object = R"({"slot":0,"kind":0,"id":"1","upper":"","lower":"","x":1,"y":1,"width":9,"length":9,"switch":0})";
+        const auto switchOf = [&](const char *n) {
+            return QByteArray(object).replace("\"kind\":0", "\"kind\":2").replace("\"switch\":0", QByteArray("\"switch\":") + n);
+        };
+        QTest::newRow("100 alternatives") << switchOf("100") << "";
+        QTest::newRow("-100 alternatives") << switchOf("-100") << "";
+        QTest::newRow("101 alternatives") << switchOf("101") << "101 альтернатив";
+        QTest::newRow("5000 alternatives") << switchOf("5000") << "5000 альтернатив";
+        QTest::newRow("-2^31 alternatives") << switchOf("-2147483648") << "2147483648 альтернатив";
+        QTest::newRow("2^31-1 alternatives") << switchOf("2147483647") << "2147483647 альтернатив";
+        QTest::newRow("a name of 255") << QByteArray(object).replace("\"upper\":\"\"", "\"upper\":\"" + QByteArray(255, 'x') + "\"") << "";
+        QTest::newRow("a name of 256") << QByteArray(object).replace("\"upper\":\"\"", "\"upper\":\"" + QByteArray(256, 'x') + "\"")
+                                       << "имя из 256 символов";
+        // Pasted onto the root: the object n levels down is stored as
+        // "1" and ".1" for each level below, the processes with a letter more.
+        const auto tree = [&](int levels) {
+            QByteArray deep = object;
+            for (int i = 0; i < levels; ++i)
+                deep = QByteArray(object).replace("\"kind\":0", "\"kind\":1")
+                           .replace("}", R"(,"child":{"elements":[)" + deep + R"(],"arches":[]}})");
+            return deep;
+        };
+        QTest::newRow("a tree whose IDs fill the column") << tree(24) << "";
+        QTest::newRow("a tree one level deeper") << tree(25) << "номер длиннее 50 символов";
+    }
+
+    void pasteWithinTheLimitsOfTheLoad()
+    {
+        QFETCH(QByteArray, elements);
+        QFETCH(QString, message);
+        f.loadModel(QStringLiteral("O P | 0>1"));
+        auto *data = new QMimeData;
+        data->setData(ClipMimeType(), R"({"format":1,"elements":[)" + elements + R"(],"arches":[]})");
+        QGuiApplication::clipboard()->setMimeData(data);
+        const QString before = f.model();
+        const int steps = f.steps();
+        f.messages.clear();
+        Form1->PasteKey->trigger();
+        if (message.isEmpty()) {
+            QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+            QCOMPARE(f.steps(), steps + 1);
+            // A load puts each level's switches first, then its objects.
+            const auto rowsSaved = [&] {
+                QStringList rows = f.savedRows();
+                rows.sort();
+                return rows;
+            };
+            const QStringList rows = rowsSaved();
+            Form1->Button9->click();
+            Form1->LoadButton->click();
+            QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+            QCOMPARE(rowsSaved(), rows);
+            return;
+        }
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages.front().startsWith(QStringLiteral("Вставка отклонена: "))
+                && f.messages.front().contains(message),
+            qPrintable(f.messages.front()));
+        QCOMPARE(f.model(), before);
+        QCOMPARE(f.steps(), steps);
+    }
+
+    // The elements of the whole model count: a paste that would take it past
+    // what a load reads is refused, however few it brings.
+    void pasteBeyondTheElementsOfAModelIsRefused()
+    {
+        f.loadModel(QStringLiteral("O P"));
+        pick({0, 1});
+        Form1->CopyItems->trigger();
+        Form1->RootLevel = ModelOfSize(MaxStoredRows - 1);
+        // The last level filled has room: the paste's two would be the
+        // 1,000,000th and the 1,000,001st.
+        const std::function<list *(list &)> withRoom = [&](list &level) -> list * {
+            if (FirstFreeSlot(level))
+                return &level;
+            for (ElementSlot &slot : level.ElementSlots)
+                if (slot.Element->Child)
+                    if (list *found = withRoom(*slot.Element->Child))
+                        return found;
+            return nullptr;
+        };
+        Form1->CurrentLevel = withRoom(*Form1->RootLevel);
+        QVERIFY(Form1->CurrentLevel);
+        Form1->history().reset();
+        const int steps = f.steps();
+        f.messages.clear();
+        Form1->PasteKey->trigger();
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages.front().contains(QStringLiteral("было бы 1000001 элементов")), qPrintable(f.messages.front()));
+        TreeCount count;
+        count.add(*Form1->RootLevel);
+        QCOMPARE(count.elements, MaxStoredRows - 1);
+        QCOMPARE(f.steps(), steps);
     }
 
     void textFromAnotherProgramIsNotPasted()

@@ -197,7 +197,7 @@ private slots:
         QTest::addColumn<QString>("kept");
         QTest::newRow("a new model") << "P" << QString() << QString();
         QTest::newRow("levels, switches and arches of a file")
-            << "P(O P(S2 O | 1>0) | 1>0) O S-3 | 1>0 2>0" << "/models/заказы.db" << "/models/заказы.db";
+            << "P(O P(S2 O | 1>0) | 1>0) O S-3 | 1>0 2>1" << "/models/заказы.db" << "/models/заказы.db";
         QTest::newRow("designed tables and their keys")
             << "P O[Staff:ID:Dept>Depts.ID] P(O[Depts:ID:Name]) | 1>0" << "/models/staff.db" << "/models/staff.db";
         // Its name was the copy's own table once, which dropped it.

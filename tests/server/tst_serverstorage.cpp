@@ -41,7 +41,7 @@ private slots:
         // More rows than one insert carries to the server, in their order.
         const QString many = QStringList(240, QStringLiteral("O")).join(QLatin1Char(' '));
         QTest::newRow("750 elements")
-            << QStringLiteral("P(%1 S2 P(%1) | 0>240) %1 S3 | 0>241 1>2").arg(many);
+            << QStringLiteral("P(%1 S2 P(%1) | 0>240) %1 S3 | 1>0 241>2").arg(many);
     }
 
     void roundTrips()

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 namespace {
 
 class Parser
@@ -173,6 +175,35 @@ QString SlotText(const list &level, const body *element)
 {
     const auto slot = SlotOf(level, element);
     return slot ? QString::number(*slot) : QStringLiteral("none");
+}
+
+std::unique_ptr<list> ModelOfSize(qint64 elements)
+{
+    auto root = NewLevel(nullptr, QString());
+    qint64 left = elements;
+    // Fills a level with up to 256 elements of a kind.
+    const auto fill = [&](list &level, ElementKind kind) {
+        for (int i = 0; i < MaxElements && left > 0; ++i, --left) {
+            body &e = PlaceElement(level, i, 10 + i % 16 * 60, 10 + i / 16 * 60, 50, 40, kind);
+            e.Selected = 0;
+            e.ID = ElementID(level.LevelID, i + 1);
+        }
+    };
+    const auto decompose = [](body &process, list &level) {
+        process.Child = NewLevel(&level, process.ID);
+        process.Decomposed = 1;
+        return process.Child.get();
+    };
+    fill(*root, Process);
+    std::vector<list *> middle;
+    for (int i = 0; i < MaxElements && left > 0; ++i) {
+        middle.push_back(decompose(*root->ElementSlots[i].Element, *root));
+        fill(*middle.back(), Process);
+    }
+    for (list *level : middle)
+        for (int i = 0; i < MaxElements && left > 0; ++i)
+            fill(*decompose(*level->ElementSlots[i].Element, *level), Object);
+    return root;
 }
 
 std::unique_ptr<list> ModelFromText(const QString &text)

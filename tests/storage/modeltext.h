@@ -19,6 +19,12 @@
 // get distinct places, sizes and names from their slot and level.
 std::unique_ptr<list> ModelFromText(const QString &text);
 
+// A model of exactly this many elements, in as few levels as hold them: the
+// root's 256 processes, each decomposed into 256 processes, as many of those
+// as it takes decomposed into up to 256 objects. Beyond MaxStoredRows
+// elements at little cost (some 250 bytes an element).
+std::unique_ptr<list> ModelOfSize(qint64 elements);
+
 // Everything a load gives back, level by level depth-first: each used slot
 // with its kind, ID, names, box, switch, selection and table, and each used
 // arch with its ends and shifts. Two models load alike when their texts match.

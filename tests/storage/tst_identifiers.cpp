@@ -50,6 +50,8 @@ private slots:
         const DecodedIDView v = DecodeStoredIDView(stored);
         QCOMPARE(v.Kind, kind);
         QCOMPARE(v.ID.toString(), loaded);
+        // The length a paste checks before anything is stored.
+        QCOMPARE(StoredIDLength(kind, ElementID(path, ordinal)), stored.size());
     }
 
     void childPathIsTheProcessIdWithoutItsSuffix()

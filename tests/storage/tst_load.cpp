@@ -130,9 +130,11 @@ private slots:
         QTest::newRow("an end that names nothing is skipped")
             << QStringList{obj("1"), obj("1п"), arch("1", "7п"), arch("1.1", "1"), arch("1", "1п")}
             << QStringList{"'': 0O1 1P1* | 0:0>1 1,2,3,4"} << 0;
-        // Every arch joins one object; one between two objects is asked for twice.
+        // Every arch joins one object with a process or a switch; one between
+        // two objects, asked for from both ends, was made twice, and each
+        // save doubled it. It is left unread, as the editor draws none.
         QTest::newRow("an arch of two objects") << QStringList{obj("1"), obj("2"), arch("1", "2")}
-                                                << QStringList{"'': 0O1 1O2* | 0:0>1 1,2,3,4 | 1:0>1 1,2,3,4"} << 0;
+                                                << QStringList{"'': 0O1 1O2*"} << 0;
         QTest::newRow("a designed table with its keys")
             << QStringList{obj("1", "Staff"), "create table Staff([ID] int, [Dept] int)",
                            relation("Staff.Dept", "Depts.ID"), relation("Staff.Dept", "Units.Code"),
@@ -381,6 +383,10 @@ private slots:
             << 3 << "(Objects \"first\", Objects NULL, Objects \"7\")";
         QTest::newRow("an arch end that names nothing")
             << QStringList{obj("1"), obj("1п"), arch("1", "7п"), arch("1", "1п")} << 1 << "(Arches \"1\" to \"7п\")";
+        QTest::newRow("arches no editor draws")
+            << QStringList{obj("1"), obj("2"), obj("1п"), obj("2п"), obj("1s"), arch("1", "2"),
+                   arch("1п", "2п"), arch("1s", "1s"), arch("1п", "1s"), arch("1", "1п")}
+            << 4 << "(Arches \"1\" to \"2\", Arches \"1п\" to \"2п\", Arches \"1s\" to \"1s\", Arches \"1п\" to \"1s\")";
         QTest::newRow("keys of no designed field")
             << QStringList{obj("1", "Staff"), "create table Staff(ID int)", relation("Staff.Gone", "X.ID"),
                            relation("Staff.Gone", "Y.ID"), relation("Staff.ID", "Z.ID")}

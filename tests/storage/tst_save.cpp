@@ -230,6 +230,51 @@ private slots:
         QCOMPARE(RowsOf(m_file, QStringLiteral("Objects")) + RowsOf(m_file, QStringLiteral("Arches")), rows);
     }
 
+    // What a load would refuse is never written: the save refuses it, naming
+    // the element, and the file keeps its former model; at the limit the
+    // model comes back as it was.
+    void limitsOfTheLoad_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("message"); // empty: read back equal
+        QTest::newRow("100 alternatives") << "S100 O | 1>0" << "";
+        QTest::newRow("-100 alternatives") << "S-100 O | 0>1" << "";
+        QTest::newRow("101 alternatives") << "O S101" << "переключатель (хранится как 1s) 101 альтернатив";
+        QTest::newRow("-101 alternatives") << "O S-101" << "переключатель (хранится как 1s) 101 альтернатив";
+        QTest::newRow("5000 alternatives") << "P(S5000)" << "(хранится как 1.1s) 5000 альтернатив";
+        QTest::newRow("-2^31 alternatives") << "S-2147483648" << "2147483648 альтернатив";
+        QTest::newRow("an arch between two processes") << "P P | 0>1" << "дуга от элемента процесс";
+        QTest::newRow("a switch to itself") << "S2 | 0>0" << "дуга от элемента переключатель (хранится как 1s) к "
+                                                             "элементу переключатель (хранится как 1s)";
+        QTest::newRow("an arch between two objects") << "O P(O O | 1>0)" << "(хранится как 1.2) к элементу объект";
+        QTest::newRow("an arch between a process and a switch") << "P S2 | 0>1" << "дуга от элемента";
+        QTest::newRow("1,000,001 elements") << "1000001" << "в модели больше 1000000 элементов";
+    }
+
+    void limitsOfTheLoad()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, message);
+        SaveModel(m_file, *ModelFromText(QStringLiteral("O S2 P(O) | 0>1")));
+        const QStringList rows = ModelRowsOf(m_file);
+        bool big = false;
+        const qint64 size = model.toLongLong(&big);
+        auto root = big ? ModelOfSize(size) : ModelFromText(model);
+        const QString error = ErrorOf([&] { SaveModel(m_file, *root); });
+        if (message.isEmpty()) {
+            QCOMPARE(error, QStringLiteral("<no error>"));
+            OpenedModel opened = OpenModel(m_file);
+            QCOMPARE(opened.unread.count, 0);
+            const QString again = NewModelFile(m_dir.filePath(QStringLiteral("again-%1.db").arg(m_count)));
+            SaveModel(again, *opened.model.RootLevel);
+            QCOMPARE(ModelRowsOf(again), ModelRowsOf(m_file));
+            return;
+        }
+        QVERIFY2(error.startsWith(QStringLiteral("Модель не сохранена: ")) && error.contains(message),
+            qPrintable(error.left(500)));
+        QCOMPARE(ModelRowsOf(m_file), rows);
+    }
+
     void aRefusedStatementRollsBackTheWholeSave()
     {
         auto former = ModelFromText(QStringLiteral("O P | 0>1"));
