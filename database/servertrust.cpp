@@ -7,6 +7,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -49,28 +51,19 @@ const QLatin1String foundCode(
     "and y.oid >= 16384::pg_catalog.oid "
     "limit 100");
 
-QString kindName(const QString &relkind)
+// What a relation of a kind other than a plain table is, in words, and the
+// word its drop statement takes.
+std::pair<QString, QString> kindOf(const QString &relkind)
 {
     if (relkind == QLatin1String("v"))
-        return QStringLiteral("представление");
+        return {QStringLiteral("представление"), QStringLiteral("view")};
     if (relkind == QLatin1String("m"))
-        return QStringLiteral("материализованное представление");
+        return {QStringLiteral("материализованное представление"), QStringLiteral("materialized view")};
     if (relkind == QLatin1String("f"))
-        return QStringLiteral("внешняя таблица");
+        return {QStringLiteral("внешняя таблица"), QStringLiteral("foreign table")};
     if (relkind == QLatin1String("p"))
-        return QStringLiteral("секционированная таблица");
-    return QStringLiteral("объект вида «%1»").arg(ShownText(relkind));
-}
-
-QString dropWord(const QString &relkind)
-{
-    if (relkind == QLatin1String("v"))
-        return QStringLiteral("view");
-    if (relkind == QLatin1String("m"))
-        return QStringLiteral("materialized view");
-    if (relkind == QLatin1String("f"))
-        return QStringLiteral("foreign table");
-    return QStringLiteral("table");
+        return {QStringLiteral("секционированная таблица"), QStringLiteral("table")};
+    return {QStringLiteral("объект вида «%1»").arg(ShownText(relkind)), QStringLiteral("table")};
 }
 
 struct Found
@@ -83,9 +76,11 @@ std::pair<QString, QString> described(const Found &f)
 {
     const QString table = QStringLiteral("%1 (владелец: %2)").arg(ShownText(f.qualified), ShownText(f.owner));
     const QString object = ShownText(f.object);
-    if (f.what == QLatin1String("kind"))
-        return {QStringLiteral("%1 на сервере — не обычная таблица, а %2").arg(table, kindName(f.object)),
-            QStringLiteral("drop %1 %2").arg(dropWord(f.object), ShownText(f.qualified))};
+    if (f.what == QLatin1String("kind")) {
+        const auto [words, drop] = kindOf(f.object);
+        return {QStringLiteral("%1 на сервере — не обычная таблица, а %2").arg(table, words),
+            QStringLiteral("drop %1 %2").arg(drop, ShownText(f.qualified))};
+    }
     if (f.what == QLatin1String("trigger"))
         return {QStringLiteral("на таблице %1 стоит триггер %2, он вызывает функцию %3 (владелец: %4)")
                     .arg(table, object, ShownText(f.function), ShownText(f.functionOwner)),
