@@ -285,7 +285,7 @@ void ServerDialect::holdOtherSaves(const QSqlDatabase &db) const
     // indexes and policies, which readers are not.
     const QStringList present = PresentTables(db, TrustedTables());
     QStringList missing;
-    for (const QString &table : {QStringLiteral("objects"), QStringLiteral("arches"), QStringLiteral("relations")})
+    for (const QString &table : ModelTables())
         if (!present.contains(table))
             missing << table;
     if (!missing.isEmpty())

@@ -117,9 +117,7 @@ QString RecordedTeamOwns(const QSqlDatabase &db, const QString &team)
                        "and c.relname::pg_catalog.text = any (cast(? as pg_catalog.text[])) "
                        "and c.relowner <> coalesce((select r.oid from pg_catalog.pg_roles r where r.rolname = ?), "
                        "0::pg_catalog.oid) order by 1 limit 1"),
-        {TextArray({QStringLiteral("objects"), QStringLiteral("arches"), QStringLiteral("relations"),
-             QStringLiteral("modelrevision")}),
-            team});
+        {TextArray(ModelTables() << QStringLiteral("modelrevision")), team});
     if (!q.next())
         return {};
     return QStringLiteral("в таблице %1 записана группа «%2», но таблица модели %3 принадлежит роли «%4». Запись "

@@ -114,10 +114,14 @@ std::pair<QString, QString> described(const Found &f)
 
 } // namespace
 
+QStringList ModelTables()
+{
+    return {QStringLiteral("objects"), QStringLiteral("arches"), QStringLiteral("relations")};
+}
+
 QStringList TrustedTables()
 {
-    return {QStringLiteral("objects"), QStringLiteral("arches"), QStringLiteral("relations"),
-        QStringLiteral("modelrevision"), QStringLiteral("modelteam")};
+    return ModelTables() + QStringList{QStringLiteral("modelrevision"), QStringLiteral("modelteam")};
 }
 
 QStringList PresentTables(const QSqlDatabase &db, const QStringList &tables)

@@ -15,8 +15,9 @@ namespace platform {
 // these, so any one found is someone else's and the editor refuses to go
 // on rather than walk into it.
 
-// The model's tables and the program's own, as the server keeps their
-// names.
+// The three model tables, and with them the program's own, as the server
+// keeps their names (in lower case).
+QStringList ModelTables();
 QStringList TrustedTables();
 
 // Of the tables named, those in the model's schema, as the server names
